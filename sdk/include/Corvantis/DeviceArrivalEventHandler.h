@@ -1,0 +1,16 @@
+#ifndef CORVANTIS_DEVICEARRIVALEVENTHANDLER_H
+#define CORVANTIS_DEVICEARRIVALEVENTHANDLER_H
+
+#include "Interface/IDeviceArrivalEventHandler.h"
+
+namespace Corvantis
+{
+    // Called when a camera arrives on an interface.
+    class CORV_API DeviceArrivalEventHandler : public IDeviceArrivalEventHandler
+    {
+      public:
+        ~DeviceArrivalEventHandler() override = default;
+    };
+} // namespace Corvantis
+
+#endif

@@ -1,0 +1,19 @@
+#ifndef CORVANTIS_GENAPI_ICATEGORY_H
+#define CORVANTIS_GENAPI_ICATEGORY_H
+
+#include "IValue.h"
+
+namespace Corvantis
+{
+    namespace GenApi
+    {
+        // Category node grouping features.
+        class CORV_API ICategory : virtual public IValue
+        {
+          public:
+            virtual ~ICategory() = default;
+        };
+    } // namespace GenApi
+} // namespace Corvantis
+
+#endif

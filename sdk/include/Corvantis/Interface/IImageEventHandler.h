@@ -1,0 +1,17 @@
+#ifndef CORVANTIS_INTERFACE_IIMAGEEVENTHANDLER_H
+#define CORVANTIS_INTERFACE_IIMAGEEVENTHANDLER_H
+
+#include "../EventHandler.h"
+#include "../ImagePtr.h"
+
+namespace Corvantis
+{
+    // Called for every image a camera delivers.
+    class CORV_API IImageEventHandler : virtual public EventHandler
+    {
+      public:
+        ~IImageEventHandler() override = default;
+    };
+} // namespace Corvantis
+
+#endif

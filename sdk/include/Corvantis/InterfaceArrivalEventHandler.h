@@ -1,0 +1,16 @@
+#ifndef CORVANTIS_INTERFACEARRIVALEVENTHANDLER_H
+#define CORVANTIS_INTERFACEARRIVALEVENTHANDLER_H
+
+#include "Interface/IInterfaceArrivalEventHandler.h"
+
+namespace Corvantis
+{
+    // Called when an interface arrives on the system.
+    class CORV_API InterfaceArrivalEventHandler : public IInterfaceArrivalEventHandler
+    {
+      public:
+        ~InterfaceArrivalEventHandler() override = default;
+    };
+} // namespace Corvantis
+
+#endif

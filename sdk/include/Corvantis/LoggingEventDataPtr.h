@@ -1,0 +1,24 @@
+#ifndef CORVANTIS_LOGGINGEVENTDATAPTR_H
+#define CORVANTIS_LOGGINGEVENTDATAPTR_H
+
+#include "BasePtr.h"
+
+namespace Corvantis
+{
+    class LoggingEventData;
+
+    // Handle to a log message.
+    class CORV_API LoggingEventDataPtr : public BasePtr<LoggingEventData, LoggingEventData>
+    {
+      public:
+        LoggingEventDataPtr() = default;
+        LoggingEventDataPtr(const LoggingEventDataPtr &other) = default;
+        LoggingEventDataPtr(const BasePtr<LoggingEventData, LoggingEventData> &other) : BasePtr<LoggingEventData, LoggingEventData>(other) {}
+        explicit LoggingEventDataPtr(LoggingEventData *p, void (*dispose)(LoggingEventData *) = &BasePtr<LoggingEventData, LoggingEventData>::DefaultDispose) : BasePtr<LoggingEventData, LoggingEventData>(p, dispose) {}
+        LoggingEventDataPtr &operator=(const LoggingEventDataPtr &other) = default;
+        ~LoggingEventDataPtr() override = default;
+        using BasePtr<LoggingEventData, LoggingEventData>::operator=;
+    };
+} // namespace Corvantis
+
+#endif

@@ -1,0 +1,43 @@
+#ifndef CORVANTIS_VIDEO_CORVVIDEODEFS_H
+#define CORVANTIS_VIDEO_CORVVIDEODEFS_H
+
+#include "../CorvantisPlatform.h"
+
+namespace Corvantis
+{
+    namespace Video
+    {
+        // Uncompressed AVI. A width or height of 0 takes the size of the first image.
+        struct AVIOption
+        {
+            float frameRate = 15.0f;
+            unsigned int width = 0;
+            unsigned int height = 0;
+            unsigned int reserved[192] = {};
+        };
+
+        // Motion-JPEG AVI.
+        struct MJPGOption
+        {
+            float frameRate = 15.0f;
+            unsigned int quality = 75; // 1 to 100
+            unsigned int width = 0;
+            unsigned int height = 0;
+            unsigned int reserved[192] = {};
+        };
+
+        // H.264, in an AVI container or, with useMP4, in MP4.
+        struct H264Option
+        {
+            float frameRate = 15.0f;
+            unsigned int width = 0;
+            unsigned int height = 0;
+            unsigned int bitrate = 1000000; // bits per second
+            bool useMP4 = false;
+            unsigned int crf = 23; // constant rate factor, 0 (lossless) to 51
+            unsigned int reserved[256] = {};
+        };
+    } // namespace Video
+} // namespace Corvantis
+
+#endif
