@@ -176,6 +176,15 @@ def gen_enum_entries(load):
     return xmacro_file(doc, macros, body)
 
 
+def gen_genapi_enum_text(load):
+    # Private to the emulator: the texts of the GenApi enum classes' ToString/FromString.
+    lines = ["// Generated from data/; do not edit.\n"]
+    for enum in load.genapi_enums():
+        for name, _value in enum.cpp_entries:
+            lines.append('CORV_GENAPI_ENUM_TEXT(%s, %s, "%s")\n' % (enum.ctype, name, name))
+    return "".join(lines)
+
+
 def write_if_changed(path, text):
     try:
         with open(path, encoding="utf-8") as f:
@@ -195,6 +204,7 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--root", required=True, help="repository root (holds data/)")
     ap.add_argument("--out", required=True, help="output include directory")
+    ap.add_argument("--private-out", help="output directory of the emulator's private tables")
     args = ap.parse_args(argv)
     load = load_tables(os.path.abspath(args.root))
     files = {
@@ -204,6 +214,8 @@ def main(argv=None):
     }
     for name, text in files.items():
         write_if_changed(os.path.join(args.out, "Corvantis", name), text)
+    if args.private_out:
+        write_if_changed(os.path.join(args.private_out, "GenApiEnumText.inc"), gen_genapi_enum_text(load))
     return 0
 
 
