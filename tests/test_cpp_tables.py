@@ -7,8 +7,8 @@ import pytest
 
 
 def _find():
-    dirs = [os.environ.get("PYCORV_BUILD_DIR", ""), "/tmp/build-gen",
-            os.path.join(os.path.dirname(__file__), "..", "build")]
+    dirs = [os.environ.get("PYCORV_BUILD_DIR", ""),
+            os.path.join(os.path.dirname(__file__), "..", "build", "*")]
     for d in dirs:
         hits = glob.glob(os.path.join(d, "tests", "cpp", "test_cast_table")) if d else []
         if hits:
