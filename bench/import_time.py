@@ -1,7 +1,7 @@
 """Import cost of PyCorv against numpy's own import, each in a fresh interpreter.
 
-PyCorv imports numpy (the extension needs its C API), so what PyCorv adds is
-t(import PyCorv) - t(import numpy). Goal: under 50 % of numpy's import time.
+PyCorv needs numpy's C API (and users of PyCorv use numpy), so what PyCorv adds is
+t(import numpy, PyCorv) - t(import numpy). Goal: under 50 % of numpy's import time.
 """
 import statistics
 import subprocess
@@ -23,11 +23,13 @@ def timed(stmt: str) -> float:
 def main() -> None:
     base = timed("pass")
     numpy_t = timed("import numpy") - base
-    pycorv_t = timed("import PyCorv") - base
-    added = pycorv_t - numpy_t
+    alone_t = timed("import PyCorv") - base
+    both_t = timed("import numpy, PyCorv") - base
+    added = both_t - numpy_t
     print(f"interpreter start      {base * 1e3:8.1f} ms")
     print(f"import numpy           {numpy_t * 1e3:8.1f} ms")
-    print(f"import PyCorv          {pycorv_t * 1e3:8.1f} ms (numpy included)")
+    print(f"import PyCorv alone    {alone_t * 1e3:8.1f} ms")
+    print(f"import numpy, PyCorv   {both_t * 1e3:8.1f} ms")
     print(f"added by PyCorv        {added * 1e3:8.1f} ms = {added / numpy_t:.0%} of numpy's import (goal < 50%)")
 
 

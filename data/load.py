@@ -430,3 +430,74 @@ def ancestor_casts() -> list:
             stack.extend((b, plain and (anc, b) not in virtual) for b in bases[anc])
         out.extend((cls, anc, not plain) for anc, plain in seen.items())
     return out
+
+
+# --- pixel formats ------------------------------------------------------------------------
+
+PIXEL_KINDS = ("mono", "bayer", "rgb", "yuv", "ycbcr", "ycbcr601", "ycbcr709", "polarized",
+               "bayerpolarized", "coord3d", "confidence", "bicolor", "scf", "raw", "compressed",
+               "unknown")
+PIXEL_PACKINGS = ("none", "lsb", "gev", "planar", "planarp", "565", "p32", "compressed")
+
+
+@dataclass(frozen=True)
+class PixelFormat:
+    name: str            # entry name without the "PixelFormat_" prefix: "Mono8"
+    enumerator: str      # C++ enumerator and module constant: "PixelFormat_Mono8"
+    value: int           # enum value
+    bpp: int             # storage bits per pixel
+    channels: int
+    cbits: int           # significant bits of one component
+    int_type: str        # PixelFormatIntType entry without its prefix: "UINT8"
+    pfnc: int | None     # GenICam code, None for non-standard formats
+    kind: str
+    layout: str
+    packing: str
+    array: bool          # accepted by GetNDArray
+
+
+@functools.lru_cache(maxsize=None)
+def _pixel_formats():
+    enum = next(e for e in _feature_enums() if e.ctype == "PixelFormatEnums")
+    int_types = next(g for g in _definition_groups() if g.ctype == "PixelFormatIntType")
+    int_names = {n[len("CORVANTIS_INT_TYPE_"):] for n, _ in int_types.entries}
+    rows = {}
+    for where, _, text in _read("pixel_formats.txt"):
+        parts = text.split()
+        if len(parts) != 10:
+            raise DataError(f"{where}: expected 10 columns")
+        name, bpp, ch, cbits, it, pfnc, kind, layout, packing, array = parts
+        if name in rows:
+            raise DataError(f"{where}: pixel format {name} listed twice")
+        if it not in int_names:
+            raise DataError(f"{where}: unknown integer type {it}")
+        if kind not in PIXEL_KINDS:
+            raise DataError(f"{where}: unknown kind {kind}")
+        if packing not in PIXEL_PACKINGS:
+            raise DataError(f"{where}: unknown packing {packing}")
+        if array not in ("0", "1"):
+            raise DataError(f"{where}: array column must be 0 or 1")
+        bpp, ch, cbits = _int(bpp, where), _int(ch, where), _int(cbits, where)
+        # one pixel per group with every component in whole bytes: the sizes must agree
+        if packing == "none" and len(layout) == ch and kind != "unknown":
+            unit = 8 if cbits <= 8 else 16 if cbits <= 16 else 32
+            if bpp != ch * unit:
+                raise DataError(f"{where}: {name}: {ch} components of {unit} bits is not {bpp} bits")
+        if array == "1" and packing != "none":
+            raise DataError(f"{where}: {name}: arrays need unpacked components")
+        rows[name] = (bpp, ch, cbits, it, None if pfnc == "-" else _int(pfnc, where), kind,
+                      layout, packing, array == "1")
+    out = []
+    for enumerator, value in enum.cpp_entries:
+        name = enumerator[len("PixelFormat_"):] if enumerator.startswith("PixelFormat_") else enumerator
+        if name not in rows:
+            raise DataError(f"pixel_formats.txt: no row for pixel format {name}")
+        out.append(PixelFormat(name, enumerator, value, *rows.pop(name)))
+    if rows:
+        raise DataError(f"pixel_formats.txt: rows for unknown pixel formats {sorted(rows)}")
+    return tuple(out)
+
+
+def pixel_formats() -> list:
+    """Every entry of PixelFormatEnums, in enum order, with its storage description."""
+    return list(_pixel_formats())

@@ -23,14 +23,26 @@ struct SWIG_Python_Thread_Allow {
   SWIG_Python_Thread_Allow &operator=(const SWIG_Python_Thread_Allow &) = delete;
 };
 
+// True once the interpreter shuts down: SDK threads still delivering events (a program that
+// ends with acquisition running) must not take the interpreter lock any more.
+inline bool SWIG_Python_Finalizing() {
+#if PY_VERSION_HEX >= 0x030D0000
+  return !Py_IsInitialized() || Py_IsFinalizing();
+#else
+  return !Py_IsInitialized() || _Py_IsFinalizing();
+#endif
+}
+
 // Takes the interpreter lock from any thread (held or not) for the lifetime of the record.
+// During shutdown the release is skipped: a thread the interpreter stops while it waits
+// for the lock unwinds through here without it.
 struct SWIG_Python_Thread_Block {
   bool status;
   PyGILState_STATE state;
   SWIG_Python_Thread_Block() : status(true), state(PyGILState_Ensure()) {}
   void end() {
     if (status) {
-      PyGILState_Release(state);
+      if (!SWIG_Python_Finalizing()) PyGILState_Release(state);
       status = false;
     }
   }

@@ -149,7 +149,9 @@ template <class G> struct GcStr {
     return false;
   }
   const G &v() const { return *s; }
-  static bool check(PyObject *o) { return PyBytes_Check(o) || PyUnicode_Check(o); }
+  // Overload checks let any object through: a wrong type is reported by the
+  // conversion ("Input not of type str."), in its turn among the arguments.
+  static bool check(PyObject *) { return true; }
 };
 
 // ------------------------------------------------------------------ wrapped pointers
@@ -211,6 +213,17 @@ struct PyObj {
   static bool check(PyObject *) { return true; }
 };
 
+// After delete_<Class> freed an object, the pointer object that held it is emptied: a
+// second delete or a later call meets a null pointer instead of freed memory.
+inline void forget_pointer(PyObject *obj, swig_type_info *ty) {
+  for (SwigPyObject *s = SWIG_Python_GetSwigThis(obj); s; s = reinterpret_cast<SwigPyObject *>(s->next)) {
+    if (s->ty == ty || (s->ty && SWIG_TypeCheck(s->ty->name, ty))) {
+      s->ptr = nullptr;
+      return;
+    }
+  }
+}
+
 // Fixed-size array member set from a pointer to its element type: copies N elements.
 template <class T, size_t N>
 inline bool set_array(T (&dst)[N], PyObject *o, swig_type_info *ty, const char *msg,
@@ -237,6 +250,9 @@ template <int Flags, class F> inline bool call(F &&f) {
       SWIG_Python_Thread_Allow allow;
       f();
       allow.end();
+      // A Python handler the SDK called on this thread failed and the SDK went on (it logs
+      // the failure): its error must not leak into this call's result.
+      if (PyErr_Occurred()) PyErr_Clear();
     } else {
       f();
     }
@@ -261,6 +277,18 @@ template <int Flags, class F> inline bool call(F &&f) {
     PyErr_SetString(PyExc_RuntimeError, "unknown native exception");
     return false;
   }
+}
+
+// A director still registered with the SDK is not deleted: the SDK could call it.
+template <class T> inline bool director_deletable(PyObject *obj, swig_type_info *ty, T *) {
+  void *vp = nullptr;
+  if (!SWIG_IsOK(SWIG_ConvertPtr(obj, &vp, ty, 0)) || !vp) return true;
+  const Swig::Director *d = dynamic_cast<const Swig::Director *>(static_cast<T *>(vp));
+  if (d && Swig::registered_count(d)) {
+    PyErr_SetString(PyExc_RuntimeError, "the handler is still registered: unregister it before deleting it");
+    return false;
+  }
+  return true;
 }
 
 // ------------------------------------------------------------------ results
@@ -298,6 +326,35 @@ template <class T> inline PyObject *borrowed(const T *p, swig_type_info *ty) {
 template <class T> inline PyObject *owned(T *p, swig_type_info *ty, int flags = SWIG_POINTER_OWN) {
   PyObject *r = SWIG_Python_NewPointerObj(p, ty, flags);
   return r;
+}
+
+// List results, built after the call from the list the SDK filled.
+template <class V> inline PyObject *str_list(const V &v) {
+  PyObject *l = PyList_New(static_cast<Py_ssize_t>(v.size()));
+  if (!l) return NULL;
+  for (size_t i = 0; i < v.size(); ++i) {
+    PyObject *s = PyUnicode_FromString(v.at(i).c_str());
+    if (!s) {
+      Py_DECREF(l);
+      return NULL;
+    }
+    PyList_SET_ITEM(l, static_cast<Py_ssize_t>(i), s);
+  }
+  return l;
+}
+
+template <class V> inline PyObject *ptr_list(const V &v, swig_type_info *ty) {
+  PyObject *l = PyList_New(static_cast<Py_ssize_t>(v.size()));
+  if (!l) return NULL;
+  for (size_t i = 0; i < v.size(); ++i) {
+    PyObject *o = SWIG_Python_NewPointerObj(const_cast<void *>(static_cast<const void *>(v.at(i))), ty, 0);
+    if (!o) {
+      Py_DECREF(l);
+      return NULL;
+    }
+    PyList_SET_ITEM(l, static_cast<Py_ssize_t>(i), o);
+  }
+  return l;
 }
 
 inline PyObject *pass(PyObject *r) {

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 PY=${PYTHON:-python3}
 
 # System packages: compiler and the codec/XML/video libraries the emulated SDK links.
-apt_packages=(g++ make pkg-config)
+apt_packages=(g++ make pkg-config libxml2-dev libxslt1-dev libzip-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev zlib1g-dev
+              libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
 missing=()
 for p in "${apt_packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

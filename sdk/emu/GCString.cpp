@@ -1,5 +1,7 @@
 #include <Corvantis/Corvantis.h>
 
+#include <cstring>
+
 #include <new>
 #include <ostream>
 
@@ -18,7 +20,8 @@ namespace Corvantis
         // A null text is an empty string rather than a crash.
         gcstring::gcstring() = default;
         gcstring::gcstring(const char *pc) : m_str(pc ? pc : "") {}
-        gcstring::gcstring(const char *pc, size_t n) : m_str(pc ? std::string(pc, n) : std::string()) {}
+        // The counted forms stop at a zero byte: callers pass C strings that may be shorter than n.
+        gcstring::gcstring(const char *pc, size_t n) : m_str(pc ? std::string(pc, strnlen(pc, n)) : std::string()) {}
         gcstring::gcstring(size_t count, char ch) : m_str(count, ch) {}
         gcstring::gcstring(const gcstring &str) : m_str(str.m_str) {}
         gcstring::gcstring(const std::string &str) : m_str(str) {}
@@ -58,7 +61,7 @@ namespace Corvantis
         gcstring &gcstring::assign(const char *pc, size_t n)
         {
             if (pc)
-                m_str.assign(pc, n);
+                m_str.assign(pc, strnlen(pc, n));
             else
                 m_str.clear();
             return *this;
@@ -75,7 +78,7 @@ namespace Corvantis
         size_t gcstring::find(const char *pc, size_t offset) const { return pc ? m_str.find(pc, offset) : npos; }
         size_t gcstring::find(const char *pc, size_t offset, size_t count) const
         {
-            return pc ? m_str.find(pc, offset, count) : npos;
+            return pc ? m_str.find(pc, offset, strnlen(pc, count)) : npos;
         }
         size_t gcstring::length() const { return m_str.length(); }
         size_t gcstring::size() const { return m_str.size(); }

@@ -3,6 +3,9 @@
 namespace Corvantis
 {
     ImagePtr::ImagePtr() = default;
+    ImagePtr::ImagePtr(const int) {}
+    ImagePtr::ImagePtr(const long) {}
+    ImagePtr::ImagePtr(const std::nullptr_t) {}
     ImagePtr::ImagePtr(const ImagePtr &other) = default;
     ImagePtr::ImagePtr(const BasePtr<IImage, IImage> &other) : BasePtr<IImage, IImage>(other) {}
     ImagePtr::ImagePtr(IImage *p) : BasePtr<IImage, IImage>(p) {}

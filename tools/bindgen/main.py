@@ -62,12 +62,29 @@ def build(root: str, out: str, units: int, sdk_dirs=None):
     files["wrap_types.cpp"] = types_source(reg, types)
     files["wrap_constants.cpp"] = constants_source(reg)
     files["wrap_methods.cpp"] = methods_source(gen.entries)
-    for i, text in enumerate(split_units(gen.entries, units)):
+    # description modules may name headers of their hand-written holders (INCLUDES) and
+    # generate files of their own from the data tables (GENERATED: name -> f(load))
+    includes = []
+    for _, mod in reg.modules:
+        includes += [i for i in getattr(mod, "INCLUDES", []) if i not in includes]
+        for name, make in getattr(mod, "GENERATED", {}).items():
+            files[name] = HEADER + make(reg.data)
+    # the director classes, declared for every unit (their methods sit with new_<Class>)
+    files["wrap_directors.h"] = directors_header(gen, includes)
+    for i, text in enumerate(split_units(gen.entries, units, includes + ["wrap_directors.h"])):
         files[f"wrap_{i:02d}.cpp"] = text
     files[os.path.join("PyCorv", "_generated.py")] = proxies.module(reg, gen.entries)
     files[os.path.join("PyCorv", "_generated.pyi")] = proxies.stubs(reg, gen.entries)
     changed = [n for n, t in files.items() if write_if_changed(os.path.join(out, n), t)]
     return reg, gen, types, changed
+
+
+def directors_header(gen, includes) -> str:
+    lines = [HEADER, "#pragma once", '#include "wrap.h"', '#include "wrap_index.h"']
+    lines += [f'#include "{i}"' for i in includes]
+    lines += ["", "#include <map>", "#include <string>", ""]
+    lines += gen.director_decls
+    return "\n".join(lines) + "\n"
 
 
 def index_header(types) -> str:
@@ -174,7 +191,7 @@ def methods_source(entries) -> str:
     return "\n".join(L) + "\n"
 
 
-def split_units(entries, units: int):
+def split_units(entries, units: int, includes=()):
     blocks = [e.code for e in entries if e.code]
     total = sum(len(b) for b in blocks) or 1
     out, cur, size = [], [], 0
@@ -187,7 +204,8 @@ def split_units(entries, units: int):
     out.append(cur)
     while len(out) < units:
         out.append([])
-    head = HEADER + '#include "wrap.h"\n#include "wrap_index.h"\n\n'
+    head = HEADER + '#include "wrap.h"\n#include "wrap_index.h"\n'
+    head += "".join(f'#include "{i}"\n' for i in includes) + "\n"
     return [head + "\n\n".join(u) + "\n" for u in out]
 
 

@@ -13,7 +13,9 @@ pointer, reference or value, void *, PyObject *, fixed-size array).
 Optional module-level names of a description module:
   ``ENUMS``  qualified enumeration types not in data/ ("Corvantis::InferenceBoxType");
   ``TYPES``  extra pointer types that need a descriptor although no parameter names
-             them ("Corvantis::GenApi::INode **", "unsigned short *").
+             them ("Corvantis::GenApi::INode **", "unsigned short *");
+  ``RAW_TYPES``  descriptors given by mangled name and type spelling, for types the
+             type texts cannot express (function pointers).
 
 Documentation: a function whose ``doc`` is None has no SDK documentation block; any
 string (even "") adds the block (result type line, prototype, description,
@@ -45,7 +47,11 @@ class Param:
     # Type as the docstrings show it ("int64_t", "CameraPtr"); default: ``type`` without
     # its Corvantis namespaces.
     doc_type: Optional[str] = None
-    # Conversion override: "text" (gcstring from str/bytes), "object" (wrapped class).
+    # Conversion override: "text" (gcstring from str/bytes), "object" (wrapped class),
+    # "nocheck" (the overload check accepts any object; the conversion reports the error),
+    # "holder:<C++ type>" (a hand-written argument holder named in the description's
+    # INCLUDES: ``check(o)`` for overload checks, ``conv(o, msg)`` converts; the holder
+    # itself is the call argument).
     conv: Optional[str] = None
 
 
@@ -72,6 +78,24 @@ class Function:
     flags: Optional[int] = None    # calling flags when not derivable (custom wrappers)
     prototype: Optional[str] = None  # qualified native prototype when not derivable
     custom: Optional[str] = None   # name of a hand-written C++ wrapper (in SOURCES)
+    # List result from an out-parameter the SDK fills: (element, parameter type text,
+    # position in the native call). Element "str" for text lists, else a wrapped
+    # pointer type ("Corvantis::GenApi::INode *"). Python gets a new list; the
+    # parameter is no Python argument.
+    out_list: Optional[tuple] = None
+    result_conv: Optional[str] = None  # "object": a gcstring result stays a wrapped gcstring
+    # Directors (Class.director): a virtual method the director forwards to the Python method
+    # of the same name. Its wrapper keeps the lock and, called from the director's own
+    # instance, runs the SDK implementation non-virtually (pure: the pure-virtual error).
+    # protected: callable from Python only inside the director's call of it.
+    director: bool = False
+    pure: bool = False
+    protected: bool = False
+    # Registration of a handler with the SDK (the Python instance is kept alive while
+    # registered): ("add" | "remove" | "clear", kind, index of the handler parameter).
+    # Kinds: "event", "logging". Methods named in a description module's KEEPALIVE dict
+    # get it without saying so.
+    keepalive: Optional[tuple] = None
 
 
 @dataclass
@@ -97,7 +121,17 @@ class Class:
     ctors: Optional[list[list[Param]]] = None
     ctor_translate: bool = True     # plain records: no exception translation in new_
     dtor: bool = True               # generates delete_<Class>
-    director: bool = False          # Python-overridable (issue "Callbacks")
+    # Python-overridable: with forwarded methods (Function.director) the generator makes
+    # SwigDirector_<pyname>, new_ (the first constructor parameter is _self), disown_ and
+    # the up-call wrappers; without any, new_ is hand-written (_wrap_new_<pyname>).
+    director: bool = False
+    # delete_<pyname> refuses an object that is a director still registered with the SDK
+    # (implied for director classes with forwarded methods)
+    guard_delete: bool = False
     abstract: bool = False
     spelling: Optional[str] = None  # type spelling when it differs from cname
+    # Handles: qualified pointee class whose instance methods and members (with those of
+    # its described bases) are forwarded as <pyname>_<name>, called through operator->.
+    # A forwarded hand-written method is named _wrap_<pyname>_<name>.
+    forward: Optional[str] = None
     doc: str = ""

@@ -160,6 +160,11 @@ class Registry:
             self.pointer_desc(parse(name))
         for t in extra_types:
             self.pointer_desc(parse(t))
+        # descriptors whose type text the parser does not read (function pointers):
+        # RAW_TYPES = {mangled name: type spelling}
+        for _, mod in self.modules:
+            for mangled, spelling in getattr(mod, "RAW_TYPES", {}).items():
+                self.ptr_types.setdefault(mangled, TypeDesc(mangled, spelling))
 
     # ------------------------------------------------------------------ names
     def _is_declared(self, cpp: str) -> bool:
@@ -293,6 +298,9 @@ class Registry:
                 return "ref", p, self.pointer_desc(Parsed(b, 1))
             if p.ptr >= 1 and not p.ref:
                 return "ptr", p, self.pointer_desc(p)
+        # a pointer to a class only named in TYPES: an opaque wrapped pointer
+        if p.ptr >= 1 and not p.ref and ("_p" * p.ptr + "_" + mangle_base(b)) in self.ptr_types:
+            return "ptr", p, self.pointer_desc(p)
         raise DescriptionError(f"unsupported type '{text}'")
 
     def cpp_base(self, p: Parsed) -> str:

@@ -57,6 +57,10 @@ def parse(text: str) -> Parsed:
     array = None
     if m:
         s, array = m.group(1), int(m.group(2))
+    # an array parameter of unknown bound ("T []") is a pointer to its first element
+    unbound = re.match(r"^(.*?) ?\[\]$", s)
+    if unbound:
+        s = unbound.group(1) + " *"
     toks = s.split(" ")
     ref = ptr = 0
     ref_const = False  # "T const &": the const binds to T

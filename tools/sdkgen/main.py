@@ -185,6 +185,19 @@ def gen_genapi_enum_text(load):
     return "".join(lines)
 
 
+def gen_pixel_format_table(load):
+    # Private to the emulator: storage of every pixel format, in enum order.
+    lines = ["// Generated from data/pixel_formats.txt; do not edit.\n",
+             "// CORV_PIXEL_FORMAT(enumerator, name, bpp, channels, cbits, intType, pfnc, kind,\n",
+             "//                   layout, packing, array)\n"]
+    for p in load.pixel_formats():
+        pfnc = "0x%08X" % p.pfnc if p.pfnc is not None else "0"
+        lines.append('CORV_PIXEL_FORMAT(%s, "%s", %d, %d, %d, %s, %s, %s, "%s", %s, %d)\n' % (
+            p.enumerator, p.name, p.bpp, p.channels, p.cbits, "CORVANTIS_INT_TYPE_" + p.int_type,
+            pfnc, p.kind, p.layout, "p" + p.packing, int(p.array)))
+    return "".join(lines)
+
+
 def write_if_changed(path, text):
     try:
         with open(path, encoding="utf-8") as f:
@@ -216,6 +229,11 @@ def main(argv=None):
         write_if_changed(os.path.join(args.out, "Corvantis", name), text)
     if args.private_out:
         write_if_changed(os.path.join(args.private_out, "GenApiEnumText.inc"), gen_genapi_enum_text(load))
+        write_if_changed(os.path.join(args.private_out, "PixelFormatTable.inc"), gen_pixel_format_table(load))
+        # the emulated devices' GenICam XML and register maps
+        import devicexml  # noqa: E402  (beside this file)
+        for name, text in devicexml.generate(load).items():
+            write_if_changed(os.path.join(args.private_out, name), text)
     return 0
 
 

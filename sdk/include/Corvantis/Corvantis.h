@@ -37,6 +37,11 @@
 #include "ImageProcessor.h"
 #include "Interface/IPointCloud.h"
 #include "PointCloud.h"
+#include "ImageStatistics.h"
+#include "ImageUtility.h"
+#include "ImageUtilityCCM.h"
+#include "ImageUtilityHeatmap.h"
+#include "ImageUtilityPolarization.h"
 #include "ImageUtilityStereo.h"
 #include "LoggingEventData.h"
 

@@ -5,11 +5,12 @@
 
 namespace Corvantis
 {
-    // Called when a camera arrives on an interface.
+    // Called when a camera arrives on an interface (register on the interface or the system).
     class CORV_API DeviceArrivalEventHandler : public IDeviceArrivalEventHandler
     {
       public:
-        ~DeviceArrivalEventHandler() override = default;
+        DeviceArrivalEventHandler();
+        ~DeviceArrivalEventHandler() override;
     };
 } // namespace Corvantis
 

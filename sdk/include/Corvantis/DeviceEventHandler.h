@@ -5,11 +5,15 @@
 
 namespace Corvantis
 {
-    // Called for GenICam device events of a camera.
+    // Called for the device events of a camera: register it for all events or for one event name.
     class CORV_API DeviceEventHandler : public IDeviceEventHandler
     {
       public:
-        ~DeviceEventHandler() override = default;
+        DeviceEventHandler();
+        ~DeviceEventHandler() override;
+        // The identifier and name of the device event being delivered (valid inside OnDeviceEvent).
+        uint64_t GetDeviceEventId() override;
+        GenICam::gcstring GetDeviceEventName() override;
     };
 } // namespace Corvantis
 

@@ -5,11 +5,12 @@
 
 namespace Corvantis
 {
-    // Called when a camera is removed from an interface.
+    // Called when a camera is removed from an interface (register on the interface or the system).
     class CORV_API DeviceRemovalEventHandler : public IDeviceRemovalEventHandler
     {
       public:
-        ~DeviceRemovalEventHandler() override = default;
+        DeviceRemovalEventHandler();
+        ~DeviceRemovalEventHandler() override;
     };
 } // namespace Corvantis
 

@@ -5,11 +5,12 @@
 
 namespace Corvantis
 {
-    // Called for every image list a camera delivers.
+    // Called with one image of every stream of a camera per frame (multi-stream cameras).
     class CORV_API ImageListEventHandler : public IImageListEventHandler
     {
       public:
-        ~ImageListEventHandler() override = default;
+        ImageListEventHandler();
+        ~ImageListEventHandler() override;
     };
 } // namespace Corvantis
 

@@ -1,6 +1,8 @@
 #ifndef CORVANTIS_IMAGEPTR_H
 #define CORVANTIS_IMAGEPTR_H
 
+#include <cstddef>
+
 #include "BasePtr.h"
 
 namespace Corvantis
@@ -12,6 +14,10 @@ namespace Corvantis
     {
       public:
         ImagePtr();
+        // Empty handles from a null value (0, 0L, nullptr); the value is not used.
+        ImagePtr(const int nMustBeNull);
+        ImagePtr(const long nMustBeNull);
+        ImagePtr(const std::nullptr_t);
         ImagePtr(const ImagePtr &other);
         ImagePtr(const BasePtr<IImage, IImage> &other);
         explicit ImagePtr(IImage *p);

@@ -9,7 +9,8 @@ namespace Corvantis
     class CORV_API InterfaceArrivalEventHandler : public IInterfaceArrivalEventHandler
     {
       public:
-        ~InterfaceArrivalEventHandler() override = default;
+        InterfaceArrivalEventHandler();
+        ~InterfaceArrivalEventHandler() override;
     };
 } // namespace Corvantis
 

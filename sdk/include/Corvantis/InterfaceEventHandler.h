@@ -9,7 +9,8 @@ namespace Corvantis
     class CORV_API InterfaceEventHandler : public IInterfaceEventHandler
     {
       public:
-        ~InterfaceEventHandler() override = default;
+        InterfaceEventHandler();
+        ~InterfaceEventHandler() override;
     };
 } // namespace Corvantis
 

@@ -1,6 +1,8 @@
 #ifndef CORVANTIS_INTERFACEPTR_H
 #define CORVANTIS_INTERFACEPTR_H
 
+#include <cstddef>
+
 #include "BasePtr.h"
 
 namespace Corvantis
@@ -12,6 +14,10 @@ namespace Corvantis
     {
       public:
         InterfacePtr() = default;
+        // Empty handles from a null value (0, 0L, nullptr); the value is not used.
+        InterfacePtr(const int) {}
+        InterfacePtr(const long) {}
+        InterfacePtr(const std::nullptr_t) {}
         InterfacePtr(const InterfacePtr &other) = default;
         InterfacePtr(const BasePtr<IInterface, IInterface> &other) : BasePtr<IInterface, IInterface>(other) {}
         explicit InterfacePtr(IInterface *p, void (*dispose)(IInterface *) = &BasePtr<IInterface, IInterface>::DefaultDispose) : BasePtr<IInterface, IInterface>(p, dispose) {}

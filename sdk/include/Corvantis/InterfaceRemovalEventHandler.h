@@ -9,7 +9,8 @@ namespace Corvantis
     class CORV_API InterfaceRemovalEventHandler : public IInterfaceRemovalEventHandler
     {
       public:
-        ~InterfaceRemovalEventHandler() override = default;
+        InterfaceRemovalEventHandler();
+        ~InterfaceRemovalEventHandler() override;
     };
 } // namespace Corvantis
 

@@ -1,6 +1,8 @@
 #ifndef CORVANTIS_LOGGINGEVENTDATAPTR_H
 #define CORVANTIS_LOGGINGEVENTDATAPTR_H
 
+#include <cstddef>
+
 #include "BasePtr.h"
 
 namespace Corvantis
@@ -12,6 +14,10 @@ namespace Corvantis
     {
       public:
         LoggingEventDataPtr() = default;
+        // Empty handles from a null value (0, 0L, nullptr); the value is not used.
+        LoggingEventDataPtr(const int) {}
+        LoggingEventDataPtr(const long) {}
+        LoggingEventDataPtr(const std::nullptr_t) {}
         LoggingEventDataPtr(const LoggingEventDataPtr &other) = default;
         LoggingEventDataPtr(const BasePtr<LoggingEventData, LoggingEventData> &other) : BasePtr<LoggingEventData, LoggingEventData>(other) {}
         explicit LoggingEventDataPtr(LoggingEventData *p, void (*dispose)(LoggingEventData *) = &BasePtr<LoggingEventData, LoggingEventData>::DefaultDispose) : BasePtr<LoggingEventData, LoggingEventData>(p, dispose) {}

@@ -9,7 +9,8 @@ namespace Corvantis
     class CORV_API LoggingEventHandler : public ILoggingEventHandler
     {
       public:
-        ~LoggingEventHandler() override = default;
+        LoggingEventHandler();
+        ~LoggingEventHandler() override;
     };
 } // namespace Corvantis
 

@@ -9,7 +9,8 @@ namespace Corvantis
     class CORV_API SystemEventHandler : public ISystemEventHandler
     {
       public:
-        ~SystemEventHandler() override = default;
+        SystemEventHandler();
+        ~SystemEventHandler() override;
     };
 } // namespace Corvantis
 

@@ -12,6 +12,10 @@ namespace Corvantis
         {
           public:
             virtual ~IBoolean() = default;
+            virtual void SetValue(bool Value, bool Verify = true) = 0;
+            virtual IBoolean &operator=(bool Value) = 0;
+            virtual bool GetValue(bool Verify = false, bool IgnoreCache = false) = 0;
+            bool operator()() { return GetValue(false, false); }
         };
     } // namespace GenApi
 } // namespace Corvantis

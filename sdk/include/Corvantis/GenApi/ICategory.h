@@ -12,6 +12,7 @@ namespace Corvantis
         {
           public:
             virtual ~ICategory() = default;
+            virtual void GetFeatures(FeatureList_t &Features) = 0;
         };
     } // namespace GenApi
 } // namespace Corvantis

@@ -12,6 +12,10 @@ namespace Corvantis
         {
           public:
             virtual ~ICommand() = default;
+            virtual void Execute(bool Verify = true) = 0;
+            virtual void operator()() = 0;
+            // Whether the last Execute has completed on the device.
+            virtual bool IsDone(bool Verify = true) = 0;
         };
     } // namespace GenApi
 } // namespace Corvantis

@@ -12,6 +12,10 @@ namespace Corvantis
         {
           public:
             virtual ~IEnumEntry() = default;
+            virtual int64_t GetValue() = 0;
+            virtual gcstring GetSymbolic() = 0;
+            virtual double GetNumericValue() = 0;
+            virtual bool IsSelfClearing() = 0;
         };
     } // namespace GenApi
 } // namespace Corvantis

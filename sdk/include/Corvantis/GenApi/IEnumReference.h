@@ -7,11 +7,13 @@ namespace Corvantis
 {
     namespace GenApi
     {
-        // Lets a typed enumeration be bound to its enumeration node.
+        // Lets a typed enumeration map its enum indexes to entries, by entry name.
         class CORV_API IEnumReference
         {
           public:
             virtual ~IEnumReference() = default;
+            virtual void SetEnumReference(int Index, gcstring Name) = 0;
+            virtual void SetNumEnums(int NumEnums) = 0;
         };
     } // namespace GenApi
 } // namespace Corvantis

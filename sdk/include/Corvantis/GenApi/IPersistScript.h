@@ -7,11 +7,15 @@ namespace Corvantis
 {
     namespace GenApi
     {
-        // Receives the features a node map writes when it is persisted.
+        // Receives the features of a node map when they are persisted.
         class CORV_API IPersistScript
         {
           public:
             virtual ~IPersistScript() = default;
+            // Information about the node map the features come from.
+            virtual void SetInfo(gcstring &Info) = 0;
+            // Stores one feature.
+            virtual void PersistFeature(IValue &item) = 0;
         };
     } // namespace GenApi
 } // namespace Corvantis

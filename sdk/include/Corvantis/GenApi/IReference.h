@@ -7,11 +7,12 @@ namespace Corvantis
 {
     namespace GenApi
     {
-        // Lets a node be bound to the implementation it stands for.
+        // Lets a node object be bound to the node it stands for.
         class CORV_API IReference
         {
           public:
             virtual ~IReference() = default;
+            virtual void SetReference(INode *pBase) = 0;
         };
     } // namespace GenApi
 } // namespace Corvantis

@@ -12,6 +12,12 @@ namespace Corvantis
         {
           public:
             virtual ~IString() = default;
+            virtual void SetValue(const gcstring &Value, bool Verify = true) = 0;
+            virtual IString &operator=(const gcstring &Value) = 0;
+            virtual gcstring GetValue(bool Verify = false, bool IgnoreCache = false) = 0;
+            virtual gcstring operator()() = 0;
+            virtual gcstring operator*() = 0;
+            virtual int64_t GetMaxLength() = 0;
         };
     } // namespace GenApi
 } // namespace Corvantis

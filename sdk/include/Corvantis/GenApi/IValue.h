@@ -12,6 +12,10 @@ namespace Corvantis
         {
           public:
             virtual ~IValue() = default;
+            virtual INode *GetNode() = 0;
+            virtual gcstring ToString(bool Verify = false, bool IgnoreCache = false) = 0;
+            virtual void FromString(const gcstring &ValueStr, bool Verify = true) = 0;
+            virtual bool IsValueCacheValid() const = 0;
         };
     } // namespace GenApi
 } // namespace Corvantis

@@ -11,6 +11,7 @@ namespace Corvantis
     {
       public:
         ~IDeviceArrivalEventHandler() override = default;
+        virtual void OnDeviceArrival(CameraPtr pCamera) = 0;
     };
 } // namespace Corvantis
 

@@ -11,6 +11,7 @@ namespace Corvantis
     {
       public:
         ~IDeviceRemovalEventHandler() override = default;
+        virtual void OnDeviceRemoval(CameraPtr pCamera) = 0;
     };
 } // namespace Corvantis
 

@@ -6,11 +6,15 @@
 
 namespace Corvantis
 {
-    // Called for every image a camera delivers.
+    // Called for every image a camera delivers (see ImageEventHandler).
     class CORV_API IImageEventHandler : virtual public EventHandler
     {
       public:
         ~IImageEventHandler() override = default;
+
+      protected:
+        friend struct Emu::EventAccess;
+        virtual void OnImageEvent(ImagePtr image) = 0;
     };
 } // namespace Corvantis
 

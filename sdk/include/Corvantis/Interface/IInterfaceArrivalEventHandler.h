@@ -11,6 +11,7 @@ namespace Corvantis
     {
       public:
         ~IInterfaceArrivalEventHandler() override = default;
+        virtual void OnInterfaceArrival(InterfacePtr pInterface) = 0;
     };
 } // namespace Corvantis
 

@@ -11,6 +11,8 @@ namespace Corvantis
     {
       public:
         ~IInterfaceEventHandler() override = default;
+        void OnDeviceArrival(CameraPtr pCamera) override = 0;
+        void OnDeviceRemoval(CameraPtr pCamera) override = 0;
     };
 } // namespace Corvantis
 

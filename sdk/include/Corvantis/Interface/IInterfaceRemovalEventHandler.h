@@ -11,6 +11,7 @@ namespace Corvantis
     {
       public:
         ~IInterfaceRemovalEventHandler() override = default;
+        virtual void OnInterfaceRemoval(InterfacePtr pInterface) = 0;
     };
 } // namespace Corvantis
 

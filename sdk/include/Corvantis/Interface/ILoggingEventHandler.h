@@ -11,6 +11,7 @@ namespace Corvantis
     {
       public:
         ~ILoggingEventHandler() override = default;
+        virtual void OnLogEvent(LoggingEventDataPtr loggingEventDataPtr) = 0;
     };
 } // namespace Corvantis
 

@@ -11,6 +11,8 @@ namespace Corvantis
     {
       public:
         ~ISystemEventHandler() override = default;
+        void OnInterfaceArrival(InterfacePtr pInterface) override = 0;
+        void OnInterfaceRemoval(InterfacePtr pInterface) override = 0;
     };
 } // namespace Corvantis
 

@@ -7,7 +7,10 @@ namespace Corvantis
 {
     namespace Video
     {
-        // Uncompressed AVI. A width or height of 0 takes the size of the first image.
+        // Common to the three records: frameRate in frames per second (above 0, at most
+        // 10000); width and height of the video, 0 taking the size of the first image.
+
+        // Uncompressed AVI.
         struct AVIOption
         {
             float frameRate = 15.0f;
@@ -32,7 +35,7 @@ namespace Corvantis
             float frameRate = 15.0f;
             unsigned int width = 0;
             unsigned int height = 0;
-            unsigned int bitrate = 1000000; // bits per second
+            unsigned int bitrate = 1000000; // bits per second, the cap of the rate; 0: no cap
             bool useMP4 = false;
             unsigned int crf = 23; // constant rate factor, 0 (lossless) to 51
             unsigned int reserved[256] = {};
