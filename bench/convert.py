@@ -3,7 +3,8 @@
   1. BayerRG8 -> RGB8, bilinear, 2448 x 2048: the image processor against OpenCV's cvtColor
      on the same mosaic, both single-threaded, then both with their threads.
   2. Mono12p -> Mono16 unpacking of the same size, in GB/s of output, against a numpy copy
-     of an array of the output's size.
+     of an array of the output's size, into an existing array and into a new one (as the
+     conversion's result is).
 
     python3 bench/convert.py [--repeat N]
 
@@ -117,8 +118,11 @@ def main():
         clock = CPU if threads == 1 else time.perf_counter
         t = best(lambda: convert(proc, p12, PyCorv.PixelFormat_Mono16), a.repeat, clock)
         t_copy = best(lambda: np.copyto(dst, src), a.repeat, clock)
-        print(f"  {threads} thread(s) ({'CPU time' if threads == 1 else 'wall'}): {out_bytes / t / 1e9:6.2f} GB/s   numpy copy {out_bytes / t_copy / 1e9:6.2f} GB/s"
-              f"   ratio {t / t_copy:5.2f}x the copy's time")
+        # a conversion writes a new image: so does a copy into a new array
+        t_fresh = best(lambda: src.copy(), a.repeat, clock)
+        print(f"  {threads} thread(s) ({'CPU time' if threads == 1 else 'wall'}): {out_bytes / t / 1e9:6.2f} GB/s"
+              f"   numpy copy {out_bytes / t_copy / 1e9:6.2f} GB/s (into a new array {out_bytes / t_fresh / 1e9:6.2f})"
+              f"   ratio {t / t_copy:5.2f}x ({t / t_fresh:4.2f}x) the copy's time")
 
 
 if __name__ == "__main__":

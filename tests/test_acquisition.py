@@ -476,4 +476,5 @@ def test_images_outlive_their_camera():
     assert img.GetNDArray().size == 0
     np.testing.assert_array_equal(kept, scene(16, 4, f))
     cam.Init()
+    del cam
     rig.close()

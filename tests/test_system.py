@@ -377,3 +377,30 @@ def test_system_registration_refuses_other_handlers(system):
     system.SetLoggingEventPriorityLevel(PyCorv.CORVANTIS_LOG_LEVEL_DEBUG)
     assert system.GetLoggingEventPriorityLevel() == PyCorv.CORVANTIS_LOG_LEVEL_DEBUG
     system.SetLoggingEventPriorityLevel(level)
+
+
+def test_what_python_points_into_survives_a_release():
+    s = PyCorv.System.GetInstance()
+    cams = s.GetCameras()
+    cam = cams[0]
+    cams.Clear()
+    cam.Init()
+    cam.Width.SetValue(64)
+    gain, width_node = cam.Gain, PyCorv.CIntegerPtr(cam.GetNodeMap().GetNode("Width"))
+    record, iface_tl = cam.TLDevice, s.GetInterfaces()[0].TLInterface
+    del cam
+    gc.collect()
+    s.ReleaseInstance()  # the cameras close; nothing borrowed dangles
+    for call in (gain.GetValue, width_node.GetValue):
+        with pytest.raises(E):
+            call()
+    assert record.DeviceSerialNumber.GetValue() == "21100001"
+    assert iface_tl.InterfaceID.GetValue() == "GEV_IF_0"
+    cams = PyCorv.System.GetInstance().GetCameras()
+    cam = cams[0]
+    cam.Init()  # found again, at its power-on state
+    assert cam.Width.GetValue() == 1920 and int(cam.Gain.this) == int(gain.this)
+    cam.DeInit()
+    del cam
+    cams.Clear()
+    release()

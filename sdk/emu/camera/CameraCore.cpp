@@ -503,6 +503,22 @@ namespace Corvantis
             return *m_streams[index];
         }
 
+        void CameraCore::Rediscovered()
+        {
+            std::lock_guard<std::mutex> lock(m_state);
+            m_fw->PowerOn();
+            for (auto &tl : m_tlStreams)
+                for (uint64_t a : {TLStreamReg::StreamBufferCountManual, TLStreamReg::StreamBufferHandlingMode,
+                                   TLStreamReg::StreamBufferCountMode})
+                    tl->SetInt(a, tl->Info(a)->i);
+            ownership = CORVANTIS_BUFFER_OWNERSHIP_SYSTEM;
+            userBuffers.clear();
+            userBufferSize = 0;
+            handlers.clear();
+            imageHandlers.clear();
+            m_unplugged = false;
+        }
+
         void CameraCore::Init()
         {
             std::lock_guard<std::mutex> lock(m_state);

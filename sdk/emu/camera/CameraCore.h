@@ -78,6 +78,8 @@ namespace Corvantis
             static CameraPtr Create(const CameraConfig &config, const Attachment &at,
                                     std::shared_ptr<CameraCore> &core);
 
+            // Found again by a new discovery: back to the power-on state (the camera is closed).
+            void Rediscovered();
             void Init();
             void DeInit();
             bool IsInitialized() const { return m_initialized; }

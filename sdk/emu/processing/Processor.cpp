@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace Corvantis
 {
     namespace emu
@@ -33,6 +37,34 @@ namespace Corvantis
                                                               " is not supported.");
                 }
 
+#if defined(__x86_64__) || defined(__i386__)
+                // 12-bit bit stream to 16 bits, eight values (12 bytes) a step: bytes spread to
+                // 16-bit lanes, even lanes keep their low 12 bits, odd lanes their high 12, then
+                // the depth change by bit replication. Returns the values done.
+                __attribute__((target("ssse3"))) size_t Unpack12To16Simd(const uint8_t *row, size_t rowBytes,
+                                                                         size_t n, uint16_t *out)
+                {
+                    const __m128i spread = _mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11);
+                    const __m128i lowMask = _mm_set1_epi32(0x00000fff), highMask = _mm_set1_epi32(0x0fff0000);
+                    size_t i = 0;
+                    for (; i + 8 <= n && (i / 8) * 12 + 16 <= rowBytes; i += 8)
+                    {
+                        __m128i x = _mm_shuffle_epi8(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i / 8 * 12)), spread);
+                        __m128i v = _mm_or_si128(_mm_and_si128(x, lowMask), _mm_and_si128(_mm_srli_epi16(x, 4), highMask));
+                        v = _mm_or_si128(_mm_slli_epi16(v, 4), _mm_srli_epi16(v, 8));
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), v);
+                    }
+                    return i;
+                }
+
+                bool HaveSsse3Unpack()
+                {
+                    static const bool have = __builtin_cpu_supports("ssse3");
+                    return have;
+                }
+#endif
+
                 // Packed grey or mosaic straight into an unpacked 8 or 16-bit destination.
                 bool FusedUnpack(const Image::ImageData &s, Image::ImageData &d, unsigned threads)
                 {
@@ -49,8 +81,17 @@ namespace Corvantis
                         {
                             const uint8_t *row = sb + y * s.stride;
                             if (df.cbits == 16)
-                                UnpackRow(sf.packing, sf.cbits, row, rowBytes, s.width,
-                                          reinterpret_cast<uint16_t *>(db + y * d.stride), To16Bits{});
+                            {
+                                auto *o = reinterpret_cast<uint16_t *>(db + y * d.stride);
+                                size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+                                if (sf.packing == Packing::plsb && sf.cbits == 12 && HaveSsse3Unpack())
+                                    done = Unpack12To16Simd(row, rowBytes, s.width, o);
+#endif
+                                // the rest of the row starts on a byte boundary (8 values = 12 bytes)
+                                UnpackRow(sf.packing, sf.cbits, row + done / 8 * 12, rowBytes - done / 8 * 12,
+                                          s.width - done, o + done, To16Bits{});
+                            }
                             else
                                 UnpackRow(sf.packing, sf.cbits, row, rowBytes, s.width, db + y * d.stride, To8Bits{});
                         }

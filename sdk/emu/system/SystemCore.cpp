@@ -20,6 +20,9 @@ namespace Corvantis
 
         namespace
         {
+            // handles the SDK keeps itself on a camera in use: its registry's and its interface's
+            constexpr long kOwnRefs = 2;
+
             void NoDispose(ISystem *) {}
 
             void BankString(TLModule &tl, uint64_t selector, int64_t entry, uint64_t target, const std::string &value)
@@ -110,6 +113,14 @@ namespace Corvantis
             std::lock_guard<std::mutex> lock(m_mutex);
             m_cameras.push_back(camera);
             m_cores.push_back(core);
+        }
+
+        void InterfaceImpl::Revalidate()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_valid = true;
+            m_cameras.clear();
+            m_cores.clear();
         }
 
         void InterfaceImpl::Invalidate()
@@ -254,33 +265,42 @@ namespace Corvantis
                     continue;
                 const unsigned n = static_cast<unsigned>(interfaces.size());
                 std::string id = usb ? "U3V_IF_" + std::to_string(n) : "GEV_IF_" + std::to_string(n);
-                std::unique_ptr<TLModule> tl(new TLModule(TLInterfaceReg::kTable, TLInterfaceReg::kCount,
-                                                          TLInterfaceRegBanks::kBanks,
-                                                          sizeof(TLInterfaceRegBanks::kBanks) / sizeof(TLInterfaceRegBanks::kBanks[0]),
-                                                          "tl_interface", id));
-                TLModule &t = *tl;
                 const uint32_t ifIp = Ipv4(169, 254, 10 + n, 1), mask = Ipv4(255, 255, 0, 0);
                 const uint64_t ifMac = 0x024356000001ULL + (static_cast<uint64_t>(n) << 8);
-                t.SetString(TLInterfaceReg::InterfaceID, id);
-                t.SetString(TLInterfaceReg::InterfaceDisplayName,
-                            usb ? "Corvantis Emulated USB3 Vision Interface" : "Corvantis Emulated GigE Vision Interface");
-                t.SetInt(TLInterfaceReg::InterfaceType, usb ? InterfaceType_USB3Vision : InterfaceType_GigEVision);
-                t.SetString(TLInterfaceReg::HostAdapterName, usb ? "Emulated USB 3.0 host controller" : "Emulated Ethernet adapter");
-                t.SetString(TLInterfaceReg::HostAdapterVendor, "Corvantis");
-                t.SetString(TLInterfaceReg::HostAdapterDriverVersion, "4.2.0.46");
+                // Interfaces and cameras live for the process, like the hardware they stand for:
+                // a later discovery finds the same objects again, so nothing Python still points
+                // into (node maps, nodes, records) is ever freed.
+                InterfacePtr &handle = m_interfaceRegistry[id];
+                if (!handle)
+                {
+                    std::unique_ptr<TLModule> tl(new TLModule(TLInterfaceReg::kTable, TLInterfaceReg::kCount,
+                                                              TLInterfaceRegBanks::kBanks,
+                                                              sizeof(TLInterfaceRegBanks::kBanks) / sizeof(TLInterfaceRegBanks::kBanks[0]),
+                                                              "tl_interface", id));
+                    handle = InterfacePtr(new InterfaceImpl(std::move(tl), usb));
+                }
+                InterfaceImpl *impl = static_cast<InterfaceImpl *>(handle.get());
+                impl->Revalidate();
+                TLModule &t2 = *impl->tl;
+                t2.ResetToDefaults();
+                t2.SetString(TLInterfaceReg::InterfaceID, id);
+                t2.SetString(TLInterfaceReg::InterfaceDisplayName,
+                             usb ? "Corvantis Emulated USB3 Vision Interface" : "Corvantis Emulated GigE Vision Interface");
+                t2.SetInt(TLInterfaceReg::InterfaceType, usb ? InterfaceType_USB3Vision : InterfaceType_GigEVision);
+                t2.SetString(TLInterfaceReg::HostAdapterName, usb ? "Emulated USB 3.0 host controller" : "Emulated Ethernet adapter");
+                t2.SetString(TLInterfaceReg::HostAdapterVendor, "Corvantis");
+                t2.SetString(TLInterfaceReg::HostAdapterDriverVersion, "4.2.0.46");
                 if (!usb)
                 {
-                    t.SetInt(TLInterfaceReg::GevInterfaceMACAddress, static_cast<int64_t>(ifMac));
-                    t.SetInt(TLInterfaceReg::GevInterfaceSubnetIPAddress, ifIp);
-                    t.SetInt(TLInterfaceReg::GevInterfaceSubnetMask, mask);
-                    t.SetInt(TLInterfaceReg::GevInterfaceGateway, 0);
-                    t.SetInt(TLInterfaceReg::GevInterfaceTransmitLinkSpeed, 1000000000);
-                    t.SetInt(TLInterfaceReg::GevInterfaceReceiveLinkSpeed, 1000000000);
-                    t.SetInt(TLInterfaceReg::GevInterfaceMTU, 9000);
-                    t.SetInt(TLInterfaceReg::GevDeviceDiscoveryEnabled, 1);
+                    t2.SetInt(TLInterfaceReg::GevInterfaceMACAddress, static_cast<int64_t>(ifMac));
+                    t2.SetInt(TLInterfaceReg::GevInterfaceSubnetIPAddress, ifIp);
+                    t2.SetInt(TLInterfaceReg::GevInterfaceSubnetMask, mask);
+                    t2.SetInt(TLInterfaceReg::GevInterfaceGateway, 0);
+                    t2.SetInt(TLInterfaceReg::GevInterfaceTransmitLinkSpeed, 1000000000);
+                    t2.SetInt(TLInterfaceReg::GevInterfaceReceiveLinkSpeed, 1000000000);
+                    t2.SetInt(TLInterfaceReg::GevInterfaceMTU, 9000);
+                    t2.SetInt(TLInterfaceReg::GevDeviceDiscoveryEnabled, 1);
                 }
-                InterfaceImpl *impl = new InterfaceImpl(std::move(tl), usb);
-                InterfacePtr handle(impl);
                 unsigned k = 0;
                 for (size_t i = 0; i < configs.size(); ++i)
                 {
@@ -296,9 +316,21 @@ namespace Corvantis
                         at.mask = mask;
                         at.mac = 0x024356100000ULL + (static_cast<uint64_t>(n) << 12) + k + 1;
                     }
-                    std::shared_ptr<CameraCore> core;
-                    CameraPtr cam = CameraCore::Create(configs[i], at, core);
-                    impl->Attach(cam, core);
+                    const CameraConfig &c = configs[i];
+                    std::string key = c.serial + "|" + c.model->key + "|" + std::to_string(c.sensorWidth) + "x" +
+                                      std::to_string(c.sensorHeight) + "|" + c.userID + "|" + id + "|" +
+                                      std::to_string(at.position) + "|" + std::to_string(at.ip);
+                    auto found = m_cameraRegistry.find(key);
+                    if (found == m_cameraRegistry.end())
+                    {
+                        std::shared_ptr<CameraCore> created;
+                        CameraPtr cam = CameraCore::Create(c, at, created);
+                        found = m_cameraRegistry.emplace(key, std::make_pair(cam, created)).first;
+                    }
+                    else
+                        found->second.second->Rediscovered();
+                    std::shared_ptr<CameraCore> core = found->second.second;
+                    impl->Attach(found->second.first, core);
                     TLModule &it = *impl->tl;
                     BankString(it, TLInterfaceReg::DeviceSelector, k, TLInterfaceReg::DeviceID, core->DeviceID());
                     BankString(it, TLInterfaceReg::DeviceSelector, k, TLInterfaceReg::DeviceVendorName, "Corvantis");
@@ -354,7 +386,7 @@ namespace Corvantis
             std::lock_guard<std::mutex> lock(m_mutex);
             for (InterfaceImpl *i : m_impls)
                 for (const CameraPtr &c : i->CameraHandles())
-                    if (HandleRefs(c) > 1)
+                    if (HandleRefs(c) > kOwnRefs)
                         return true;
             return false;
         }
@@ -380,7 +412,7 @@ namespace Corvantis
                 for (InterfaceImpl *i : m_impls)
                     for (const CameraPtr &c : i->CameraHandles())
                     {
-                        long extra = HandleRefs(c) - 1;
+                        long extra = HandleRefs(c) - kOwnRefs;
                         if (extra > 0)
                             CORV_THROW(CORVANTIS_ERR_RESOURCE_IN_USE,
                                        ("Camera " + std::string(c->GetDeviceID().c_str()) + " is still referenced by " +

@@ -3,8 +3,10 @@
 
 #include <Corvantis/Corvantis.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "../camera/CameraCore.h"
@@ -60,6 +62,9 @@ namespace Corvantis
             bool m_live = false;
             std::vector<InterfacePtr> m_interfaces;
             std::vector<InterfaceImpl *> m_impls;
+            // every interface and camera ever discovered, by identity (reused when found again)
+            std::map<std::string, InterfacePtr> m_interfaceRegistry;
+            std::map<std::string, std::pair<CameraPtr, std::shared_ptr<CameraCore>>> m_cameraRegistry;
         };
 
         // Base-from-member: the interface's transport-layer module exists before IInterface.
@@ -87,6 +92,7 @@ namespace Corvantis
 
             void Attach(const CameraPtr &camera, const std::shared_ptr<CameraCore> &core);
             void Invalidate();
+            void Revalidate();
             const std::vector<CameraPtr> &CameraHandles() const { return m_cameras; }
             const std::vector<std::shared_ptr<CameraCore>> &Cores() const { return m_cores; }
             bool usb;
