@@ -103,5 +103,7 @@ CHANNEL_STATISTICS = Class(
                custom_set="_wrap_ChannelStatistics_histogram_set"),
     ])
 CHANNEL_STATISTICS.ctor_custom = "_wrap_new_ChannelStatistics"
+# the record releases its histogram array: deleting it keeps the interpreter lock
+CHANNEL_STATISTICS.dtor_keep_lock = True
 
 CLASSES = [IMAGE_UTILITY, CCM, HEATMAP, POLARIZATION, CHANNEL_STATISTICS]

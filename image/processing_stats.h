@@ -1,11 +1,12 @@
 // ChannelStatistics: the module's own record of one channel's statistics.
 #pragma once
 
-#include "threads.h"
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
 
-// The histogram is a numpy array owned by the record (a new reference); the destructor
-// may run with the interpreter lock released (the delete wrapper releases it), so it
-// takes the lock to let the array go.
+// The histogram is a numpy array owned by the record (a new reference). The record is
+// only ever destroyed with the interpreter lock held (its delete wrapper keeps the lock;
+// taking it from the destructor could hang during interpreter shutdown).
 struct ChannelStatistics {
   int channel = 0;
   unsigned int range_min = 0;
@@ -20,9 +21,6 @@ struct ChannelStatistics {
   ChannelStatistics(const ChannelStatistics &) = delete;
   ChannelStatistics &operator=(const ChannelStatistics &) = delete;
   ~ChannelStatistics() {
-    if (histogram) {
-      SWIG_Python_Thread_Block block;
-      Py_DECREF(histogram);
-    }
+    Py_XDECREF(histogram);
   }
 };

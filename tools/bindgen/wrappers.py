@@ -701,7 +701,10 @@ class WrapperGen:
                     + (f"  if (!corv::director_deletable(args, {td.macro}, static_cast<{cpp} *>(nullptr))) return NULL;\n"
                        if self.director_gen(cls) or getattr(cls, "guard_delete", False) else "") +
                     f"  if (!a1.conv(args, {td.macro}, {msg}, SWIG_POINTER_DISOWN)) return NULL;\n"
-                    "  if (!corv::call<corv::kDefault>([&] { delete a1.v; })) return NULL;\n"
+                    # dtor_keep_lock: the destructor releases Python objects, so the lock stays
+                    + ("  if (!corv::call<corv::kTranslate>([&] { delete a1.v; })) return NULL;\n"
+                       if getattr(cls, "dtor_keep_lock", False) else
+                       "  if (!corv::call<corv::kDefault>([&] { delete a1.v; })) return NULL;\n") +
                     f"  if (a1.v) corv::forget_pointer(args, {td.macro});\n"
                     "  Py_RETURN_NONE;\n}")
             self.entries.append(Entry(name, f"_wrap_{name}", 8, f"{name}(self)", code, "dtor", cls))
