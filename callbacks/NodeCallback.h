@@ -30,6 +30,9 @@ class NodeCallback {
   friend void DeregisterNodeCallback(NodeCallback &f);
   std::mutex m_lists;  // registration and deregistration of one object do not overlap
   std::shared_ptr<NodeCallbackLink> m_link;
+  // One flag per registration, in callbackAddrList's order: false once deregistered (read
+  // and written under the link's mutex).
+  std::vector<std::shared_ptr<bool>> m_live;
 };
 
 // Registers f.CallbackFunction on the node (notified after the node changed, on the

@@ -7,8 +7,9 @@
 #include <thread>
 
 // Between the node's callback objects and the NodeCallback: notifications in progress are
-// counted here, so deregistration can wait for them, and a destroyed NodeCallback is cut
-// off (the SDK may still hold a callback object for a moment after deregistration).
+// counted here, so deregistration can wait for them, and a deregistered registration or a
+// destroyed NodeCallback is cut off (the node still calls the callbacks it collected before
+// a deregistration; the Python object may be gone by then).
 struct NodeCallbackLink {
   std::mutex mutex;
   std::condition_variable idle;
@@ -17,12 +18,12 @@ struct NodeCallbackLink {
 
   explicit NodeCallbackLink(NodeCallback *t) : target(t) {}
 
-  void Call(Corvantis::GenApi::INode *node) {
+  void Call(Corvantis::GenApi::INode *node, const bool *live) {
     NodeCallback *t;
     {
       std::lock_guard<std::mutex> lock(mutex);
       t = target;
-      if (!t) return;
+      if (!t || !*live) return;
       inflight.push_back(std::this_thread::get_id());
     }
     struct Done {
@@ -55,6 +56,7 @@ NodeCallback::~NodeCallback() {
   {
     std::lock_guard<std::mutex> lock(m_lists);
     left.swap(callbackAddrList);
+    m_live.clear();
   }
   for (auto it = left.rbegin(); it != left.rend(); ++it) {
     try {
@@ -74,7 +76,8 @@ void RegisterNodeCallback(Corvantis::GenApi::INode *pNode, NodeCallback &f) {
                                Corvantis::CORVANTIS_ERR_GENICAM_INVALID_ARGUMENT);
   std::lock_guard<std::mutex> lock(f.m_lists);
   std::shared_ptr<NodeCallbackLink> link = f.m_link;
-  std::function<void(INode *)> call = [link](INode *node) { link->Call(node); };
+  auto live = std::make_shared<bool>(true);
+  std::function<void(INode *)> call = [link, live](INode *node) { link->Call(node, live.get()); };
   CNodeCallback *cb = new Function_NodeCallback<std::function<void(INode *)>>(pNode, call, cbPostInsideLock);
   CallbackHandleType h;
   try {
@@ -84,10 +87,12 @@ void RegisterNodeCallback(Corvantis::GenApi::INode *pNode, NodeCallback &f) {
     throw;
   }
   f.callbackAddrList.push_back(static_cast<int64_t>(h));
+  f.m_live.push_back(std::move(live));
 }
 
 void DeregisterNodeCallback(NodeCallback &f) {
   int64_t h;
+  std::shared_ptr<bool> live;
   {
     std::lock_guard<std::mutex> lock(f.m_lists);
     if (f.callbackAddrList.empty())
@@ -95,10 +100,14 @@ void DeregisterNodeCallback(NodeCallback &f) {
                                  Corvantis::CORVANTIS_ERR_NOT_INITIALIZED);
     h = f.callbackAddrList.back();
     f.callbackAddrList.pop_back();
+    live = std::move(f.m_live.back());
+    f.m_live.pop_back();
   }
   Corvantis::GenApi::Deregister(static_cast<Corvantis::GenApi::CallbackHandleType>(h));
-  // a notification through that registration may still be running on another thread
+  // Later notifications through that registration are dropped; one may still be running on
+  // another thread. Once this returns, the registration no longer reaches the object.
   std::shared_ptr<NodeCallbackLink> link = f.m_link;
   std::unique_lock<std::mutex> lock(link->mutex);
+  *live = false;
   link->WaitIdle(lock);
 }

@@ -7,8 +7,10 @@ array shorter than the image with the same error, before the SDK is called. The 
 GetNDArray and GetData are hand-written (arrays.cpp)."""
 from model import Class, Function, Param
 
-SOURCES = ["arrays.cpp"]
+SOURCES = ["arrays.cpp", "chunk.cpp"]
 INCLUDES = ["image/image_data.h"]
+# opaque to Python: no function creates one
+TYPES = ["Corvantis::ImageStatistics *"]
 
 IMG = "Corvantis::ImagePtr"
 DATA = "holder:corv_img::ImageDataArg"
@@ -36,8 +38,9 @@ FILE_OPTIONS = ["PNGOption", "PPMOption", "PGMOption", "TIFFOption", "JPEGOption
                 "BMPOption", "SIOption"]
 
 
-def methods():
-    """The instance methods shared by IImage, Image and the image handle's forwarders."""
+def methods(iface=False):
+    """The instance methods shared by IImage, Image and the image handle's forwarders
+    (iface: IImage's, which the handle forwards)."""
     name = Param("pFilename", "char const *")
     saves = [Function("Save", [name, Param("format", "Corvantis::ImageFileFormat", default=FROM_EXT,
                                            cdefault="Corvantis::" + FROM_EXT)], const=True,
@@ -89,7 +92,11 @@ def methods():
         getter("GetChunkLayoutId", "uint64_t"),
         getter("GetTimeStamp", "uint64_t"),
     ] + saves + [
-        getter("GetChunkData", "Corvantis::ChunkData const &"),
+        Function("GetChunkData", result="Corvantis::ChunkData const &", const=True,
+                 custom="_wrap_IImage_GetChunkData" if iface else None,
+                 doc="The image's chunk data (valid while the image lives; refused once it is "
+                     "released)."),
+        Function("CalculateStatistics", [Param("pStatistics", "Corvantis::ImageStatistics &")]),
         getter("HasCRC", "bool"),
         getter("HasChunkData", "bool"),
         getter("CheckCRC", "bool"),
@@ -108,6 +115,10 @@ ARRAY_METHODS = [
              result_doc_type="numpy.ndarray",
              doc="A new read-only numpy array holding a copy of the pixels: (height, width) for one "
                  "channel, (height, width, channels) otherwise."),
+    Function("CalculateChannelStatistics", [Param("channel", "int")], result="ChannelStatistics",
+             custom="_wrap_IImage_CalculateChannelStatistics", flags=1,
+             doc="Computes one statistics channel: ranges, minimum, maximum, mean and a numpy copy of "
+                 "its histogram."),
 ]
 
 
@@ -135,7 +146,7 @@ def creates():
 # Images are owned by their handles: no delete_ function may free one through a borrowed
 # pointer.
 CLASSES = [
-    Class("Corvantis::IImage", "IImage", methods=methods() + ARRAY_METHODS, abstract=True, dtor=False),
+    Class("Corvantis::IImage", "IImage", methods=methods(True) + ARRAY_METHODS, abstract=True, dtor=False),
     Class("Corvantis::Image", "Image", bases=["Corvantis::IImage"], methods=methods() + creates(),
           dtor=False),
 ]

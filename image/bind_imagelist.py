@@ -3,8 +3,7 @@ images' handles). The ImageList_ functions keep the interpreter lock (the class 
 subclassed in Python); the IImageList_ ones release it.
 
 Hand-written (processing.cpp): IImageList___getitem__ (SDK failures become IndexError),
-new_ImageList (the optional Python self comes first; until the class forwards methods to
-Python overrides, a subclass instance is backed by a plain list)."""
+the director of ImageList is generated."""
 from model import Class, Function, Param
 
 SOURCES = ["processing.cpp"]
@@ -14,7 +13,9 @@ IMG = "Corvantis::ImagePtr"
 
 def list_methods(keep_lock):
     def F(name, params=(), result="void", const=False, **kw):
-        return Function(name, list(params), result=result, const=const, keep_lock=keep_lock, **kw)
+        # the subclassable class forwards its virtual methods to Python overrides
+        return Function(name, list(params), result=result, const=const, keep_lock=keep_lock,
+                        director=keep_lock, **kw)
 
     P = Param
     return [

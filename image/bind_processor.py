@@ -2,7 +2,7 @@
 The ImageProcessor_ functions keep the interpreter lock (the class can be subclassed in
 Python), so conversions through them hold it; the IImageProcessor_ ones release it.
 
-Hand-written (processing.cpp): new_ImageProcessor (the optional Python self comes first)."""
+Python subclasses are directors: the SDK reaches their overrides."""
 from model import Class, Function, Param
 
 IMG = "Corvantis::ImagePtr"
@@ -11,7 +11,9 @@ P = Param
 
 def processor_methods(keep_lock, flag_name):
     def F(name, params=(), result="void", const=False):
-        return Function(name, list(params), result=result, const=const, keep_lock=keep_lock)
+        # the subclassable class forwards its virtual methods to Python overrides
+        return Function(name, list(params), result=result, const=const, keep_lock=keep_lock,
+                        director=keep_lock)
 
     src = P("srcImage", f"{IMG} const &")
     dst = P("destImage", f"{IMG} &")

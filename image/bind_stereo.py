@@ -65,7 +65,8 @@ STEREO = Class("Corvantis::ImageUtilityStereo", "ImageUtilityStereo", ctors=[[]]
 
 def cloud_methods(keep_lock, with_data):
     def F(name, params=(), result="void", const=False, **kw):
-        return Function(name, list(params), result=result, const=const, keep_lock=keep_lock, **kw)
+        return Function(name, list(params), result=result, const=const, keep_lock=keep_lock,
+                        director=keep_lock, **kw)
 
     out = []
     if with_data:
@@ -86,8 +87,7 @@ IPOINTCLOUD = Class("Corvantis::IPointCloud", "IPointCloud", abstract=True,
 POINTCLOUD = Class("Corvantis::PointCloud", "PointCloud", bases=["Corvantis::IPointCloud"], director=True,
                    ctors=[[P("_self", "PyObject *")]],
                    methods=[Function("GetPointCloudData", [], result="Corvantis::IPointCloud::PointCloudData *",
-                                     const=True, keep_lock=True, custom="_wrap_PointCloud_GetPointCloudData",
-                                     flags=8)]
+                                     const=True, keep_lock=True, director=True, protected=True)]
                    + cloud_methods(True, False))
 
 CLASSES = [STEREO, IPOINTCLOUD, POINTCLOUD]

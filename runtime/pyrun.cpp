@@ -117,6 +117,8 @@ static PyObject *SwigPyObject_next(PyObject *v, PyObject *) {
   Py_RETURN_NONE;
 }
 
+void *SWIG_Python_DyingPointer = nullptr;
+
 static void SwigPyObject_dealloc(PyObject *v) {
   SwigPyObject *sobj = reinterpret_cast<SwigPyObject *>(v);
   if (sobj->own == SWIG_POINTER_OWN) {
@@ -134,7 +136,10 @@ static void SwigPyObject_dealloc(PyObject *v) {
       PyObject *res;
       if (delargs) {
         PyObject *tmp = SwigPyObject_New(sobj->ptr, ty, 0);
+        void *outer = SWIG_Python_DyingPointer;
+        SWIG_Python_DyingPointer = sobj->ptr;
         res = tmp ? PyObject_CallOneArg(destroy, tmp) : nullptr;
+        SWIG_Python_DyingPointer = outer;
         Py_XDECREF(tmp);
       } else {
         PyCFunction meth = PyCFunction_GET_FUNCTION(destroy);
@@ -519,9 +524,10 @@ void SWIG_Python_DestroyModule(PyObject *capsule) {
     SwigPyClientData *data = static_cast<SwigPyClientData *>(ty->clientdata);
     if (!data) continue;
     // Cleared, not only released: pointer objects that die later must not call through.
+    // The destroy function stays: objects still alive now (in cycles, in modules cleared
+    // later) die after this and must still delete their native object, quietly.
     Py_CLEAR(data->newraw);
     Py_CLEAR(data->newargs);
-    Py_CLEAR(data->destroy);
   }
   SWIG_Python_ReleaseThis();
 }

@@ -160,6 +160,9 @@ PyObject *SwigPyObject_New(void *ptr, swig_type_info *ty, int own);
 SwigPyObject *SWIG_Python_GetSwigThis(PyObject *pyobj);
 int SWIG_Python_ConvertPtrAndOwn(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own);
 PyObject *SWIG_Python_NewPointerObj(void *ptr, swig_type_info *type, int flags);
+// The object an owned pointer object is dying with while its Python destroy function runs:
+// that function is handed a borrowed temporary and may still free it (null otherwise).
+extern void *SWIG_Python_DyingPointer;
 swig_cast_info *SWIG_TypeCheck(const char *c, swig_type_info *ty);
 swig_type_info *SWIG_MangledTypeQueryModule(swig_module_info *start, swig_module_info *end, const char *name);
 swig_type_info *SWIG_TypeQueryModule(swig_module_info *start, swig_module_info *end, const char *name);

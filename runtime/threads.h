@@ -34,15 +34,16 @@ inline bool SWIG_Python_Finalizing() {
 }
 
 // Takes the interpreter lock from any thread (held or not) for the lifetime of the record.
-// During shutdown the release is skipped: a thread the interpreter stops while it waits
-// for the lock unwinds through here without it.
+// During shutdown a thread the interpreter stops while it waits for the lock unwinds
+// through here without it: the release is skipped then, but not on the thread that shuts
+// the interpreter down and holds the lock (skipping it there left the lock taken for good).
 struct SWIG_Python_Thread_Block {
   bool status;
   PyGILState_STATE state;
   SWIG_Python_Thread_Block() : status(true), state(PyGILState_Ensure()) {}
   void end() {
     if (status) {
-      if (!SWIG_Python_Finalizing()) PyGILState_Release(state);
+      if (!SWIG_Python_Finalizing() || PyGILState_Check()) PyGILState_Release(state);
       status = false;
     }
   }

@@ -213,6 +213,27 @@ struct PyObj {
   static bool check(PyObject *) { return true; }
 };
 
+// delete_<Class> frees only what its pointer object owns: a borrowed pointer (a node, a
+// camera reached through a handle, a record inside another) belongs to the SDK or to its
+// owner, and freeing it would leave them with freed memory. An emptied pointer gives null.
+template <class T> struct Owned {
+  T *v = nullptr;
+  bool conv(PyObject *o, swig_type_info *ty, const char *msg, const char *name) {
+    void *vp = nullptr;
+    int own = 0;
+    int r = SWIG_Python_ConvertPtrAndOwn(o, &vp, ty, 0, &own);
+    if (!SWIG_IsOK(r)) return arg_error(r, msg);
+    if (vp && !(own & SWIG_POINTER_OWN) && vp != SWIG_Python_DyingPointer) {
+      PyErr_Format(PyExc_ValueError, "in method '%s', argument 1 does not own its object: "
+                   "it is borrowed and freed by its owner", name);
+      return false;
+    }
+    SWIG_ConvertPtr(o, &vp, ty, SWIG_POINTER_DISOWN);
+    v = static_cast<T *>(vp);
+    return true;
+  }
+};
+
 // After delete_<Class> freed an object, the pointer object that held it is emptied: a
 // second delete or a later call meets a null pointer instead of freed memory.
 inline void forget_pointer(PyObject *obj, swig_type_info *ty) {

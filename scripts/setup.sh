@@ -21,7 +21,7 @@ fi
 
 # Build tools and test dependencies from PyPI.
 $PY -m pip install -q --disable-pip-version-check \
-    "scikit-build-core>=0.10" "numpy>=2.0" cmake ninja pytest Pillow
+    "scikit-build-core>=0.10" "numpy>=2.0" cmake ninja pytest Pillow mypy
 
 # Build and install (the build folder is kept for fast incremental rebuilds).
 $PY -m pip install -q --disable-pip-version-check --no-build-isolation .

@@ -103,25 +103,27 @@ FEATURES = [Member(name, feature_type(ntype)) for name, ntype in load.features()
 
 
 def list_methods(keep_lock: bool, concrete: bool):
+    # the subclassable list forwards its virtual methods to Python overrides
+    kw = dict(keep_lock=keep_lock, director=keep_lock)
     cam = "Corvantis::CameraPtr"
     ms = [
-        Function("GetSize", result="unsigned int", const=True, keep_lock=keep_lock),
+        Function("GetSize", result="unsigned int", const=True, **kw),
         Function("GetByIndex", [Param("index", "unsigned int")], result=cam, const=True,
-                 keep_lock=keep_lock),
+                 **kw),
         Function("GetBySerial", [Param("serialNumber", "std::string",
                                        doc="The serial number of the camera object to retrieve")],
                  result=cam, const=True, keep_lock=keep_lock,
                  doc="Returns a pointer to a camera object with the specified serial number.",
                  result_doc="A pointer to an camera object."),
         Function("GetByDeviceID", [Param("deviceID", "std::string")], result=cam, const=True,
-                 keep_lock=keep_lock),
-        Function("Clear", keep_lock=keep_lock),
-        Function("Add", [Param("camera", f"{cam} const", doc_type="CameraPtr")], keep_lock=keep_lock),
-        Function("Remove", [Param("camera", cam, doc_type="CameraPtr")], keep_lock=keep_lock),
-        Function("RemoveBySerial", [Param("serialNumber", "std::string")], keep_lock=keep_lock),
-        Function("RemoveByIndex", [Param("index", "unsigned int")], keep_lock=keep_lock),
-        Function("RemoveByDeviceID", [Param("deviceID", "std::string")], keep_lock=keep_lock),
-        Function("Append", [Param("list", "Corvantis::CameraList const &")], keep_lock=keep_lock),
+                 **kw),
+        Function("Clear", **kw),
+        Function("Add", [Param("camera", f"{cam} const", doc_type="CameraPtr")], **kw),
+        Function("Remove", [Param("camera", cam, doc_type="CameraPtr")], **kw),
+        Function("RemoveBySerial", [Param("serialNumber", "std::string")], **kw),
+        Function("RemoveByIndex", [Param("index", "unsigned int")], **kw),
+        Function("RemoveByDeviceID", [Param("deviceID", "std::string")], **kw),
+        Function("Append", [Param("list", "Corvantis::CameraList const &")], **kw),
     ]
     if not concrete:
         ms += [Function("operator[]", [Param("i", "size_t")], result=cam, const=True,

@@ -64,17 +64,19 @@ def interface_methods():
 
 
 def interface_list_methods(keep_lock: bool, concrete: bool):
+    # the subclassable list forwards its virtual methods to Python overrides
+    kw = dict(keep_lock=keep_lock, director=keep_lock)
     ms = [
-        Function("GetSize", result="unsigned int", const=True, keep_lock=keep_lock),
+        Function("GetSize", result="unsigned int", const=True, **kw),
         Function("GetByIndex", [Param("index", "unsigned int")], result="Corvantis::InterfacePtr",
-                 const=True, keep_lock=keep_lock),
-        Function("Clear", keep_lock=keep_lock),
+                 const=True, **kw),
+        Function("Clear", **kw),
         Function("Add", [Param("iface", "Corvantis::InterfacePtr const", doc_type="InterfacePtr")],
-                 keep_lock=keep_lock),
+                 **kw),
         Function("Remove", [Param("iface", "Corvantis::InterfacePtr", doc_type="InterfacePtr")],
-                 keep_lock=keep_lock),
+                 **kw),
         Function("Append", [Param("list", "Corvantis::InterfaceList const *", doc_type="InterfaceList")],
-                 keep_lock=keep_lock),
+                 **kw),
     ]
     if concrete:
         ms.insert(2, Function("GetByInterfaceID", [Param("interfaceID", "std::string")],

@@ -1,6 +1,6 @@
-// Hand-written wrappers of the system family: list indexing that reports IndexError, the
-// list constructors, and the delete functions of SDK-owned objects (the system and its
-// interfaces are never Python's to free).
+// Hand-written wrappers of the system family: list indexing that reports IndexError and the
+// delete functions of SDK-owned objects (the system and its interfaces are never Python's
+// to free).
 #include "wrap.h"
 #include "wrap_index.h"
 
@@ -35,28 +35,6 @@ PyObject *get_item(PyObject *args, const char *name, swig_type_info *self_ty, co
   return SWIG_Python_NewPointerObj(new Handle(*r), result_ty, SWIG_POINTER_OWN);
 }
 
-// new_<List>(_self) or new_<List>(_self, other).
-template <class List>
-PyObject *new_list(PyObject *args, const char *name, swig_type_info *ty, const char *other_msg,
-                   const char *other_null, const char *overload_msg) {
-  PyObject *o[2] = {};
-  Py_ssize_t argc = SWIG_Python_UnpackTuple(args, name, 0, 2, o);
-  --argc;  // the count of arguments given (-1: too many, an error is set)
-  List *r = nullptr;
-  if (argc == 1) {
-    if (!corv::call<corv::kDefault>([&] { r = new List(); })) return NULL;
-    return SWIG_Python_NewPointerObj(r, ty, SWIG_POINTER_NEW);
-  }
-  if (argc == 2 && corv::Ref<List>::check(o[1], ty, true)) {
-    corv::Ref<List> a2;
-    if (!a2.conv(o[1], ty, other_msg, other_null)) return NULL;
-    if (!corv::call<corv::kDefault>([&] { r = new List(a2.v()); })) return NULL;
-    return SWIG_Python_NewPointerObj(r, ty, SWIG_POINTER_NEW);
-  }
-  SWIG_Python_RaiseOrModifyTypeError(overload_msg);
-  return NULL;
-}
-
 // The object belongs to the SDK unless Python owns it: only an owned one is deleted.
 template <class T> PyObject *delete_owned(PyObject *args, swig_type_info *ty, const char *msg) {
   if (!args) return NULL;
@@ -67,7 +45,15 @@ template <class T> PyObject *delete_owned(PyObject *args, swig_type_info *ty, co
     SWIG_Error(SWIG_ArgError(r), msg);
     return NULL;
   }
-  if (vp && (own & SWIG_POINTER_OWN)) {
+  if (vp && !(own & SWIG_POINTER_OWN)) {
+    // a camera, interface or system reached through a handle belongs to the SDK
+    const char *name = std::strchr(msg, '\'');
+    std::string fn = name ? std::string(name + 1, std::strcspn(name + 1, "'")) : std::string();
+    PyErr_Format(PyExc_ValueError, "in method '%s', argument 1 does not own its object: "
+                 "it is borrowed and freed by its owner", fn.c_str());
+    return NULL;
+  }
+  if (vp) {
     if (!corv::call<corv::kDefault>([&] { delete static_cast<T *>(vp); })) return NULL;
     corv::forget_pointer(args, ty);
   }
@@ -91,28 +77,6 @@ PyObject *_wrap_IInterfaceList___getitem__(PyObject *, PyObject *args) {
       "invalid null reference in method 'IInterfaceList___getitem__', argument 1 of type "
       "'Corvantis::IInterfaceList const *'",
       "in method 'IInterfaceList___getitem__', argument 2 of type 'size_t'", SWIGTYPE_p_Corvantis__InterfacePtr);
-}
-
-PyObject *_wrap_new_CameraList(PyObject *, PyObject *args) {
-  return new_list<Corvantis::CameraList>(
-      args, "new_CameraList", SWIGTYPE_p_Corvantis__CameraList,
-      "in method 'new_CameraList', argument 2 of type 'Corvantis::CameraList const &'",
-      "invalid null reference in method 'new_CameraList', argument 2 of type 'Corvantis::CameraList const &'",
-      "Wrong number or type of arguments for overloaded function 'new_CameraList'.\n"
-      "  Possible C/C++ prototypes are:\n"
-      "    Corvantis::CameraList::CameraList()\n"
-      "    Corvantis::CameraList::CameraList(PyObject *,Corvantis::CameraList const &)\n");
-}
-
-PyObject *_wrap_new_InterfaceList(PyObject *, PyObject *args) {
-  return new_list<Corvantis::InterfaceList>(
-      args, "new_InterfaceList", SWIGTYPE_p_Corvantis__InterfaceList,
-      "in method 'new_InterfaceList', argument 2 of type 'Corvantis::InterfaceList const &'",
-      "invalid null reference in method 'new_InterfaceList', argument 2 of type 'Corvantis::InterfaceList const &'",
-      "Wrong number or type of arguments for overloaded function 'new_InterfaceList'.\n"
-      "  Possible C/C++ prototypes are:\n"
-      "    Corvantis::InterfaceList::InterfaceList()\n"
-      "    Corvantis::InterfaceList::InterfaceList(PyObject *,Corvantis::InterfaceList const &)\n");
 }
 
 PyObject *_wrap_delete_System(PyObject *, PyObject *args) {

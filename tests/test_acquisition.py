@@ -10,31 +10,9 @@ import pytest
 
 import _PyCorv
 import PyCorv
+from camera_rig import COLOR, MONO, Rig
 
 E = PyCorv.CorvantisException
-MONO, COLOR = "21100001", "21100002"
-
-
-class Rig:
-    """The system and one initialised camera, released again by close()."""
-
-    def __init__(self, serial=MONO):
-        self.system = PyCorv.System.GetInstance()
-        cams = self.system.GetCameras()
-        self.cam = cams.GetBySerial(serial)
-        cams.Clear()
-        self.cam.Init()
-
-    def close(self):
-        cam = self.cam
-        if cam.IsStreaming():
-            cam.EndAcquisition()
-        cam.DeInit()
-        del self.cam, cam
-        gc.collect()
-        self.system.ReleaseInstance()
-
-
 @pytest.fixture
 def mono():
     rig = Rig(MONO)

@@ -1,7 +1,6 @@
 """The emulated camera's features: the 765 named members on Camera and on the camera handle,
 the device description behind them (node types, enumeration entries, ranges, units,
 categories), access modes that follow the camera's state, and raw register access."""
-import gc
 import re
 import sys
 from pathlib import Path
@@ -10,6 +9,7 @@ import pytest
 
 import _PyCorv
 import PyCorv
+from camera_rig import Rig
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "data"))
 import load  # noqa: E402
@@ -24,33 +24,16 @@ def proxy_class(ntype):
     return getattr(PyCorv, "IEnumerationT_" + m.group(1) if m else ntype)
 
 
-class Rig:
-    def __init__(self, serial="21100001"):
-        self.system = PyCorv.System.GetInstance()
-        cams = self.system.GetCameras()
-        self.cam = cams.GetBySerial(serial)
-        cams.Clear()
-
-    def close(self):
-        cam = self.cam
-        if cam.IsStreaming():
-            cam.EndAcquisition()
-        cam.DeInit()
-        del self.cam, cam
-        gc.collect()
-        self.system.ReleaseInstance()
-
-
 @pytest.fixture
 def rig():
-    r = Rig()
+    r = Rig(init=False)
     yield r
     r.close()
 
 
 @pytest.fixture
 def opened():
-    r = Rig()
+    r = Rig(init=False)
     r.cam.Init()
     yield r
     r.close()

@@ -69,12 +69,14 @@ def test_missing_images_raise(lst, call, arg):
 
 
 def test_indexing_errors(lst):
-    with pytest.raises(IndexError, match="Index out of bounds"):
+    with pytest.raises(IndexError):
         lst[4]
+    with pytest.raises(IndexError, match="Index out of bounds"):
+        _PyCorv.IImageList___getitem__(lst, 4)
     with pytest.raises(IndexError, match="Index out of bounds"):
         _PyCorv.IImageList___getitem__(lst, 2 ** 32)  # would wrap round to index 0
     with pytest.raises(OverflowError):
-        lst[-1]
+        _PyCorv.IImageList___getitem__(lst, -1)
     with pytest.raises(OverflowError):
         lst.GetByIndex(2 ** 32)
 

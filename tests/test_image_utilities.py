@@ -44,14 +44,7 @@ def sdk_error(code, fn, *args):
 # ---------------------------------------------------------------- channel statistics
 
 def channel_stats(img, channel):
-    if not hasattr(_PyCorv, "_SWIG_ImgPtr_CalculateChannelStatistics"):
-        pytest.skip("CalculateChannelStatistics is not in this build")
-    try:
-        return img.CalculateChannelStatistics(channel)
-    except E:
-        if E.errorcode == PF.CORVANTIS_ERR_NOT_IMPLEMENTED:
-            pytest.skip("images do not compute statistics in this build")
-        raise
+    return img.CalculateChannelStatistics(channel)
 
 
 def test_grey_statistics():

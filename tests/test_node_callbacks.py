@@ -78,6 +78,32 @@ def test_failing_callback_raises_on_the_changing_thread(nm):
         _PyCorv.DeregisterNodeCallback(f)
 
 
+def test_notification_collected_before_deregistration_is_dropped(nm):
+    """A change notifies the callbacks registered when it happened, one after another; one
+    deregistered meanwhile is skipped (its program may have dropped it already)."""
+    entered, release = threading.Event(), threading.Event()
+
+    class Blocking(PyCorv.NodeCallback):
+        def CallbackFunction(self, n):
+            entered.set()
+            release.wait(10)
+
+    first, late = Blocking(), Names()
+    _PyCorv.RegisterNodeCallback(node(nm, "Gain"), first)
+    _PyCorv.RegisterNodeCallback(node(nm, "Gain"), late)
+    writer = threading.Thread(target=lambda: PyCorv.CFloatPtr(node(nm, "Gain")).SetValue(3.0))
+    writer.start()
+    try:
+        assert entered.wait(10)  # the writer is in the first callback; late comes next
+        _PyCorv.DeregisterNodeCallback(late)
+    finally:
+        release.set()
+        writer.join(10)
+        _PyCorv.DeregisterNodeCallback(first)
+    assert not writer.is_alive()
+    assert late.rec.items == []
+
+
 def test_missing_override(nm):
     f = type("Bare", (PyCorv.NodeCallback,), {})()
     _PyCorv.RegisterNodeCallback(node(nm, "Width"), f)

@@ -13,6 +13,23 @@ globals().update({k: v for k, v in _PyCorv.__dict__.items()
                   if not k.startswith("__") and isinstance(v, (int, str))})
 
 from ._generated import *  # noqa: E402,F401,F403  proxy classes, registered at import
+from . import _generated as _gen  # noqa: E402
+from . import _pythonic  # noqa: E402
+
+_pythonic.install()
+principal = _pythonic.principal
+
+
+def __getattr__(name):
+    # the IntEnum classes (PixelFormat, ...) are built on first use: cheap import
+    if name in _gen._ENUM_SPECS:
+        cls = globals()[name] = _gen._enum(name)
+        return cls
+    raise AttributeError("module 'PyCorv' has no attribute %r" % name)
+
+
+def __dir__():
+    return sorted(set(globals()) | set(_gen._ENUM_SPECS))
 
 __version__ = "%d.%d.%d.%d" % (_PyCorv.QORL_CORVANTIS_VERSION_MAJOR, _PyCorv.QORL_CORVANTIS_VERSION_MINOR,
                                _PyCorv.QORL_CORVANTIS_VERSION_TYPE, _PyCorv.QORL_CORVANTIS_VERSION_BUILD)

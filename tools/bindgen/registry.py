@@ -301,6 +301,9 @@ class Registry:
         # a pointer to a class only named in TYPES: an opaque wrapped pointer
         if p.ptr >= 1 and not p.ref and ("_p" * p.ptr + "_" + mangle_base(b)) in self.ptr_types:
             return "ptr", p, self.pointer_desc(p)
+        # ... and a reference to one (ImageStatistics &)
+        if p.ptr == 0 and p.ref and ("_p_" + mangle_base(b)) in self.ptr_types:
+            return "ref", p, self.pointer_desc(Parsed(b, 1))
         raise DescriptionError(f"unsupported type '{text}'")
 
     def cpp_base(self, p: Parsed) -> str:

@@ -9,6 +9,7 @@ from typing import Optional
 SCALARS = {
     "bool": ("bool", "bool", 15, "bool"),
     "unsigned char": ("unsigned char", "unsigned char", 20, "int"),
+    "int8_t": ("int8_t", "signed char", 25, "int"),  # results only
     "uint8_t": ("uint8_t", "unsigned char", 20, "int"),
     "unsigned short": ("unsigned short", "unsigned short", 30, "int"),
     "uint16_t": ("uint16_t", "unsigned short", 30, "int"),

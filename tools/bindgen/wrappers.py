@@ -2,6 +2,7 @@
 from __future__ import annotations
 
 import keyword
+import re
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -34,6 +35,29 @@ def c_str(s: str) -> str:
             out.append("\\%03o" % ch)
     return '"' + "".join(out) + '"'
 
+
+
+def forwarded(reg, pointee, seen):
+    """What a handle forwards to its pointee: for the pointee's own description, then its
+    described ancestors, (desc, python name, [Function]) for instance methods and
+    (desc, None, Member) for instance members, skipping names already in `seen`."""
+    seen = set(seen)
+    for ci in [pointee] + [reg.classes[a] for a in reg.ancestors(pointee)]:
+        d = ci.desc
+        if d is None:
+            continue
+        groups: dict[str, list] = {}
+        for f in d.methods:
+            pn = f.pyname or OPERATORS.get(f.name, f.name)
+            if not f.static and pn not in seen:
+                groups.setdefault(pn, []).append(f)
+        for pn, fns in groups.items():
+            seen.add(pn)
+            yield d, pn, fns
+        for m in d.members:
+            if not m.static and m.name not in seen:
+                seen.add(m.name)
+                yield d, None, m
 
 @dataclass
 class Entry:
@@ -408,7 +432,8 @@ class WrapperGen:
     def _cpp_type(self, text: str) -> str:
         p = parse(text)
         t = self.reg.cpp_base(p)
-        if p.const:
+        # parse() keeps only a reference's const; a pointee's ("char const *") matters for overrides
+        if p.const or (p.ptr == 1 and re.search(r"\bconst\s*\*", text)):
             t += " const"
         t += " *" * p.ptr
         if p.ref:
@@ -697,10 +722,10 @@ class WrapperGen:
             msg = c_str(f"in method '{name}', argument 1 of type '{spelling} *'")
             code = (f"PyObject *_wrap_{name}(PyObject *, PyObject *args) {{\n"
                     "  if (!args) return NULL;\n"
-                    f"  corv::Ptr<{cpp}> a1;\n"
+                    f"  corv::Owned<{cpp}> a1;\n"
                     + (f"  if (!corv::director_deletable(args, {td.macro}, static_cast<{cpp} *>(nullptr))) return NULL;\n"
                        if self.director_gen(cls) or getattr(cls, "guard_delete", False) else "") +
-                    f"  if (!a1.conv(args, {td.macro}, {msg}, SWIG_POINTER_DISOWN)) return NULL;\n"
+                    f"  if (!a1.conv(args, {td.macro}, {msg}, \"{name}\")) return NULL;\n"
                     # dtor_keep_lock: the destructor releases Python objects, so the lock stays
                     + ("  if (!corv::call<corv::kTranslate>([&] { delete a1.v; })) return NULL;\n"
                        if getattr(cls, "dtor_keep_lock", False) else
@@ -728,29 +753,14 @@ class WrapperGen:
             return
         own = {f.pyname or OPERATORS.get(f.name, f.name) for f in cls.methods}
         own |= {m.name for m in cls.members}
-        chain = [pointee] + [reg.classes[a] for a in reg.ancestors(pointee)]
-        seen = set(own)
-        for ci in chain:
-            d = ci.desc
-            if d is None:
+        for d, pn, what in forwarded(reg, pointee, own):
+            if pn is None:
+                self._forward_member(cls, what)
                 continue
-            groups: dict[str, list] = {}
-            for f in d.methods:
-                pn = f.pyname or OPERATORS.get(f.name, f.name)
-                if f.static or pn in seen:
-                    continue
-                groups.setdefault(pn, []).append(f)
-            for pn, fns in groups.items():
-                seen.add(pn)
-                decls = [Decl(f.params, f.result, f.const, f, f"{d.cname}::{f.name}") for f in fns]
-                custom = f"_wrap_{cls.pyname}_{pn}" if fns[0].custom else None
-                self.add_function(f"{cls.pyname}_{pn}", cls, decls, "forward", "method", member=pn,
-                                  custom=custom, flags=fns[0].flags)
-            for m in d.members:
-                if m.static or m.name in seen:
-                    continue
-                seen.add(m.name)
-                self._forward_member(cls, m)
+            decls = [Decl(f.params, f.result, f.const, f, f"{d.cname}::{f.name}") for f in what]
+            custom = f"_wrap_{cls.pyname}_{pn}" if what[0].custom else None
+            self.add_function(f"{cls.pyname}_{pn}", cls, decls, "forward", "method", member=pn,
+                              custom=custom, flags=what[0].flags)
 
     def _forward_member(self, cls, m):
         reg = self.reg

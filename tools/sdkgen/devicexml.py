@@ -38,7 +38,8 @@ MODELS = {
         formats=["BayerRG8", "BayerRG10", "BayerRG10p", "BayerRG10Packed", "BayerRG12",
                  "BayerRG12p", "BayerRG12Packed", "BayerRG16", "RGB8", "BGR8", "RGBa8",
                  "BGRa8", "RGB16"],
-        description="Emulated 2.3 MP Bayer colour global-shutter sensor"),
+        description="Emulated 2.3 MP Bayer colour global-shutter sensor",
+        inference=True),  # on-camera inference chunks (result, confidence, boxes)
     "stereo": dict(
         model_name="CVE-S16", family="Emulated Stereo", chroma="Mono", streams=2,
         sensor=(1440, 1080), cfa="None", bayer=False, binning=2,
@@ -290,6 +291,11 @@ P = {
     "LUTValueAll": dict(length=4096 * 4),
     "FileAccessBuffer": dict(length=1024),
     "ChunkInferenceBoundingBoxResult": dict(access="RO", length=256),
+    "ChunkCRC": dict(access="RO", min=0, max=0xFFFFFFFF),
+    "ChunkTimestamp": dict(access="RO", min=0, max=0x7FFFFFFFFFFFFFFF, unit="ns"),
+    "ChunkFrameID": dict(access="RO", min=0, max=0x7FFFFFFFFFFFFFFF),
+    "ChunkInferenceFrameId": dict(access="RO", min=0, max=0x7FFFFFFFFFFFFFFF),
+    "ChunkCurrentDatarate": dict(access="RO", min=0, max=0x7FFFFFFFFFFFFFFF),
 }
 
 # Selectors and the features they select. The firmware keeps one bank of the selected
@@ -809,8 +815,10 @@ def _reg_table(ns, nodes):
     for n in nodes:
         i, d, s = _default_init(n)
         lo, hi, inc, flo, fhi = _limits(n)
+        # chunk values are read-only nodes over registers the host fills (ChunkData::SetChunks)
+        ro = n.access == "RO" and not n.name.startswith("Chunk")
         L.append(f"    {{{c_str(n.name)}, 0x{n.address:08X}ULL, {n.length}, "
-                 f"'{KIND_CODE[n.kind]}', {'true' if n.access == 'RO' else 'false'}, "
+                 f"'{KIND_CODE[n.kind]}', {'true' if ro else 'false'}, "
                  f"{i}LL, {d!r}, {c_str(s)}, {_ll(lo)}, {_ll(hi)}, {inc}LL, {flo!r}, {fhi!r}, "
                  f"0x{addr.get(n.lock, 0):08X}ULL, 0x{addr.get(n.avail, 0):08X}ULL}},")
     L.append("};")
@@ -902,7 +910,7 @@ def generate(load):
          "                   const char *chroma; unsigned streams; unsigned sensorWidth;",
          "                   unsigned sensorHeight; bool bayer; unsigned binningMax;",
          "                   const char *description; const PixelFormatEnums *formats;",
-         "                   unsigned formatCount; };",
+         "                   unsigned formatCount; bool inference; };",
          ""]
     H += _reg_table("DevReg", cam + cam_hidden)
     H.append(f"constexpr uint64_t kDeviceRegisterEnd = 0x{end:08X}ULL;")
@@ -920,7 +928,8 @@ def generate(load):
         H.append(f"    {{{c_str(key)}, {c_str(m['model_name'])}, {c_str(m['family'])}, "
                  f"{c_str(m['chroma'])}, {m['streams']}, {m['sensor'][0]}, {m['sensor'][1]}, "
                  f"{'true' if m['bayer'] else 'false'}, {m['binning']}, "
-                 f"{c_str(m['description'])}, kFormats_{key}, {len(m['formats'])}}},")
+                 f"{c_str(m['description'])}, kFormats_{key}, {len(m['formats'])}, "
+                 f"{'true' if m.get('inference') else 'false'}}},")
     H.append("};")
     H += ["", "}} // namespace Corvantis::Emu", ""]
     files["EmuDeviceTables.h"] = "\n".join(H)

@@ -56,7 +56,9 @@ def check_enumerators(enums, where):
 
 
 def enum_decl(e, explicit):
-    lines = [f"enum {e.ctype} {{"]
+    # A fixed underlying type: any int the caller stores (values without an enumerator
+    # included) is a valid value of the type.
+    lines = [f"enum {e.ctype} : int {{"]
     for n, v in e.cpp_entries:
         lines.append(f"    {n} = {v}," if explicit else f"    {n},")
     if e.count_name:

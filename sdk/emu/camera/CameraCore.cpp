@@ -212,6 +212,22 @@ namespace Corvantis
             s.startTrigger = TriggerEnabled(TriggerSelector_AcquisitionStart);
             s.burst = std::max<int64_t>(1, GetInt(DevReg::AcquisitionBurstFrameCount));
             s.incompleteInterval = GetInt(DevReg::EmuIncompleteFrameInterval);
+            s.chunkMode = GetBool(DevReg::ChunkModeActive);
+            for (int e = 0; e < NUM_CHUNKSELECTOR && e < 64; ++e)
+                if (GetBankedInt(DevReg::ChunkSelector, e, DevReg::ChunkEnable))
+                    s.chunkEnabled |= uint64_t(1) << e;
+            s.inference = m_config.model->inference;
+            s.gain = GetFloat(DevReg::Gain);
+            s.blackLevel = GetFloat(DevReg::BlackLevel);
+            s.lineStatusAll = GetInt(DevReg::LineStatusAll);
+            s.counterValue = GetInt(DevReg::CounterValue);
+            s.sequencerSetActive = GetInt(DevReg::SequencerSetActive);
+            const uint64_t scan3d[8] = {DevReg::Scan3dCoordinateScale, DevReg::Scan3dCoordinateOffset,
+                                        DevReg::Scan3dInvalidDataFlag, DevReg::Scan3dInvalidDataValue,
+                                        DevReg::Scan3dAxisMin, DevReg::Scan3dAxisMax,
+                                        DevReg::Scan3dTransformValue, DevReg::Scan3dCoordinateReferenceValue};
+            for (int k = 0; k < 8; ++k)
+                s.scan3d[k] = k == 2 ? static_cast<double>(GetInt(scan3d[k])) : GetFloat(scan3d[k]);
             return s;
         }
 

@@ -59,6 +59,13 @@ namespace Corvantis
             int64_t burst = 1;
             int64_t incompleteInterval = 0;
             double exposureUs = 10000.0;
+            // chunks: sent when chunk mode is active, one bit per enabled ChunkSelector entry
+            bool chunkMode = false;
+            uint64_t chunkEnabled = 0;
+            bool inference = false; // the model runs on-camera inference
+            double gain = 0.0, blackLevel = 0.0;
+            int64_t lineStatusAll = 0, counterValue = 0, sequencerSetActive = 0;
+            double scan3d[8] = {}; // scale, offset, invalid flag, invalid value, axis min, max, transform, reference
         };
 
         // Writes frame frameID into dst (settings.payload bytes, rows settings.stride apart).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../events/CameraEvents.h"
+#include "../image/Chunks.h"
 #include "../image/ImageData.h"
 #include "../system/HandlePeek.h"
 #include "CameraCore.h"
@@ -23,6 +24,111 @@ namespace Corvantis
                 d.width = d.height = d.stride = 0;
                 d.bufferSize = d.imageSize = d.validPayloadSize = 0;
                 d.xPadding = d.yPadding = 0;
+                // the object stays (Python may still hold it); its values go with the buffer
+                if (d.chunkData)
+                    ChunkAccess::Detach(*d.chunkData);
+                d.hasCRC = false;
+            }
+
+            bool Enabled(const FrameSettings &s, int entry) { return (s.chunkEnabled >> entry) & 1; }
+
+            // Inference of the emulated model: a class, a confidence and one box of each type,
+            // all functions of the frame ID and geometry.
+            std::vector<InferenceBoundingBox> InferenceBoxes(const FrameSettings &s, uint64_t frameID)
+            {
+                auto c16 = [](uint64_t v) { return static_cast<int16_t>(std::min<uint64_t>(v, 32767)); };
+                const int16_t cls = static_cast<int16_t>(frameID % 4);
+                std::vector<InferenceBoundingBox> boxes(3);
+                boxes[0].boxType = INFERENCE_BOX_TYPE_RECTANGLE;
+                boxes[0].classId = cls;
+                boxes[0].confidence = 0.9f;
+                boxes[0].rect = {c16(s.width / 8), c16(s.height / 8), c16(s.width / 2), c16(s.height / 2)};
+                boxes[1].boxType = INFERENCE_BOX_TYPE_CIRCLE;
+                boxes[1].classId = static_cast<int16_t>((cls + 1) % 4);
+                boxes[1].confidence = 0.75f;
+                boxes[1].circle = {c16(s.width / 2), c16(s.height / 2), c16(std::min(s.width, s.height) / 4)};
+                boxes[2].boxType = INFERENCE_BOX_TYPE_ROTATED_RECTANGLE;
+                boxes[2].classId = static_cast<int16_t>((cls + 2) % 4);
+                boxes[2].confidence = 0.5f;
+                boxes[2].rotatedRect = {c16(s.width / 4), c16(s.height / 4), c16(3 * uint64_t(s.width) / 4),
+                                        c16(3 * uint64_t(s.height) / 4), static_cast<int16_t>(frameID * 15 % 360)};
+                return boxes;
+            }
+
+            // The chunks of one frame: those enabled, with the frame's settings at acquisition
+            // start (chunk and exposure settings cannot change while streaming).
+            std::shared_ptr<ChunkData> MakeChunks(const FrameSettings &s, const Image::ImageData &d, uint32_t crc)
+            {
+                auto data = std::make_shared<ChunkData>();
+                ChunkData &c = *data;
+                ChunkAccess::Fill(c);
+                auto on = [&](int entry) { return Enabled(s, entry); };
+                ChunkAccess::SetInt(c, Chunk::Image, static_cast<int64_t>(d.imageSize));
+                if (on(ChunkSelector_CRC))
+                    ChunkAccess::SetInt(c, Chunk::CRC, crc);
+                if (on(ChunkSelector_FrameID))
+                    ChunkAccess::SetInt(c, Chunk::FrameID, static_cast<int64_t>(d.frameID));
+                if (on(ChunkSelector_OffsetX))
+                    ChunkAccess::SetInt(c, Chunk::OffsetX, s.offsetX);
+                if (on(ChunkSelector_OffsetY))
+                    ChunkAccess::SetInt(c, Chunk::OffsetY, s.offsetY);
+                if (on(ChunkSelector_Width))
+                    ChunkAccess::SetInt(c, Chunk::Width, s.width);
+                if (on(ChunkSelector_Height))
+                    ChunkAccess::SetInt(c, Chunk::Height, s.height);
+                if (on(ChunkSelector_ExposureTime))
+                    ChunkAccess::SetFloat(c, Chunk::ExposureTime, s.exposureUs);
+                if (on(ChunkSelector_Gain))
+                    ChunkAccess::SetFloat(c, Chunk::Gain, s.gain);
+                if (on(ChunkSelector_BlackLevel))
+                    ChunkAccess::SetFloat(c, Chunk::BlackLevel, s.blackLevel);
+                if (on(ChunkSelector_SequencerSetActive))
+                    ChunkAccess::SetInt(c, Chunk::SequencerSetActive, s.sequencerSetActive);
+                if (on(ChunkSelector_Timestamp))
+                    ChunkAccess::SetInt(c, Chunk::Timestamp, static_cast<int64_t>(d.timestamp));
+                if (on(ChunkSelector_LineStatusAll))
+                    ChunkAccess::SetInt(c, Chunk::LineStatusAll, s.lineStatusAll);
+                if (on(ChunkSelector_ExposureEndLineStatusAll))
+                    ChunkAccess::SetInt(c, Chunk::ExposureEndLineStatusAll, s.lineStatusAll);
+                if (on(ChunkSelector_CompressionMode))
+                    ChunkAccess::SetInt(c, Chunk::CompressionMode, 0);
+                if (on(ChunkSelector_CompressionRatio))
+                    ChunkAccess::SetFloat(c, Chunk::CompressionRatio, 1.0);
+                if (on(ChunkSelector_CurrentDatarate))
+                {
+                    // bytes per second at the configured rate (free run: at the exposure limit)
+                    double rate = s.rateEnabled ? s.rate : std::min(2000.0, 1e6 / std::max(1.0, s.exposureUs));
+                    ChunkAccess::SetInt(c, Chunk::CurrentDatarate, static_cast<int64_t>(rate * static_cast<double>(s.payload)));
+                }
+                if (on(ChunkSelector_SerialData))
+                {
+                    ChunkAccess::SetBytes(c, Chunk::SerialData, {});
+                    ChunkAccess::SetInt(c, Chunk::SerialDataLength, 0);
+                    ChunkAccess::SetInt(c, Chunk::SerialReceiveOverflow, 0);
+                }
+                // counter, 3D scan and inference chunks have no ChunkSelector entry of their
+                // own: they come with every frame in chunk mode
+                ChunkAccess::SetInt(c, Chunk::CounterValue, s.counterValue);
+                const Chunk scan3d[8] = {Chunk::Scan3dCoordinateScale, Chunk::Scan3dCoordinateOffset,
+                                         Chunk::Scan3dInvalidDataFlag, Chunk::Scan3dInvalidDataValue,
+                                         Chunk::Scan3dAxisMin, Chunk::Scan3dAxisMax,
+                                         Chunk::Scan3dTransformValue, Chunk::Scan3dCoordinateReferenceValue};
+                for (int k = 0; k < 8; ++k)
+                {
+                    if (k == 2)
+                        ChunkAccess::SetInt(c, scan3d[k], s.scan3d[k] != 0.0);
+                    else
+                        ChunkAccess::SetFloat(c, scan3d[k], s.scan3d[k]);
+                }
+                if (s.inference)
+                {
+                    ChunkAccess::SetInt(c, Chunk::InferenceFrameId, static_cast<int64_t>(d.frameID));
+                    ChunkAccess::SetInt(c, Chunk::InferenceResult, static_cast<int64_t>(d.frameID % 4));
+                    ChunkAccess::SetFloat(c, Chunk::InferenceConfidence, 0.5 + 0.01 * static_cast<double>(d.frameID % 50));
+                    ChunkAccess::SetBytes(c, Chunk::InferenceBoundingBoxResult,
+                                          emu::EncodeBoxes(1, InferenceBoxes(s, d.frameID)));
+                }
+                return data;
             }
         } // namespace
 
@@ -257,6 +363,13 @@ namespace Corvantis
             d.streamIndex = m_index;
             d.frameID = b.frameID;
             d.timestamp = b.timestamp;
+            if (s.chunkMode)
+            {
+                d.hasCRC = Enabled(s, ChunkSelector_CRC);
+                d.crc = d.hasCRC ? emu::PayloadCRC(d) : 0;
+                d.chunkData = MakeChunks(s, d, d.crc);
+                d.chunkLayoutId = s.chunkEnabled;
+            }
             d.inUse = true;
             std::weak_ptr<Stream> ws = weak_from_this();
             uint64_t id = d.id;

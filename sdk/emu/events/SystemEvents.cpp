@@ -150,7 +150,7 @@ namespace Corvantis
                 {
                     try
                     {
-                        list = SystemCore::Get().Interfaces();
+                        list = SystemCore::Get().Interfaces(true);
                         return true;
                     }
                     catch (const Exception &)
@@ -240,6 +240,7 @@ namespace Corvantis
                             continue;
                         if (!Flip(id, in))
                             return 2;
+                        impl->SetRemoved(!in);
                         for (size_t k = 0; k < impl->Cores().size(); ++k)
                         {
                             CameraCore &core = *impl->Cores()[k];

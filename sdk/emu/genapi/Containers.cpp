@@ -19,12 +19,23 @@ namespace Corvantis
                               std::to_string(size) + ")";
             throw Exception(__LINE__, __FILE__, func, msg.c_str(), CORVANTIS_ERR_GENICAM_OUT_OF_RANGE);
         }
+
+        // Same bound as the other lists: a huge count is refused before it takes the memory.
+        size_t CheckedSize(const char *func, size_t uiSize)
+        {
+            if (uiSize > (size_t(1) << 26))
+                throw Exception(__LINE__, __FILE__, func, "size too large", CORVANTIS_ERR_GENICAM_BAD_ALLOCATION);
+            return uiSize;
+        }
     } // namespace
 
     namespace GenICam
     {
         gcstring_vector::gcstring_vector() = default;
-        gcstring_vector::gcstring_vector(size_t uiSize, const gcstring &str) : m_vec(uiSize, str) {}
+        gcstring_vector::gcstring_vector(size_t uiSize, const gcstring &str)
+            : m_vec(CheckedSize("gcstring_vector::gcstring_vector", uiSize), str)
+        {
+        }
         gcstring_vector::gcstring_vector(const gcstring_vector &obj) = default;
         gcstring_vector &gcstring_vector::operator=(const gcstring_vector &obj) = default;
         gcstring_vector::~gcstring_vector() = default;
@@ -39,8 +50,11 @@ namespace Corvantis
                 OutOfRange("gcstring_vector::pop_back", "gcstring_vector", 0, 0);
             m_vec.pop_back();
         }
-        void gcstring_vector::resize(size_t uiSize, const gcstring &str) { m_vec.resize(uiSize, str); }
-        void gcstring_vector::reserve(size_t uiSize) { m_vec.reserve(uiSize); }
+        void gcstring_vector::resize(size_t uiSize, const gcstring &str)
+        {
+            m_vec.resize(CheckedSize("gcstring_vector::resize", uiSize), str);
+        }
+        void gcstring_vector::reserve(size_t uiSize) { m_vec.reserve(CheckedSize("gcstring_vector::reserve", uiSize)); }
         size_t gcstring_vector::capacity() const { return m_vec.capacity(); }
         gcstring &gcstring_vector::at(size_t uiIndex)
         {
@@ -160,7 +174,9 @@ namespace Corvantis
             OutOfRange(#V "::front", #V, 0, 0);                                                                  \
         return _pv[0];                                                                                           \
     }                                                                                                            \
-    size_t V::max_size() const { return std::numeric_limits<size_t>::max() / sizeof(value_type) / 2; }         \
+    /* lists of a node's valid values or nodes: a count past 2^26 is a caller's mistake that  */               \
+    /* would otherwise take gigabytes of memory before anyone notices                         */               \
+    size_t V::max_size() const { return size_t(1) << 26; }                                                       \
     size_t V::size() const { return _size; }                                                                     \
     V::iterator V::insert(iterator pos, const value_type &val)                                                   \
     {                                                                                                            \

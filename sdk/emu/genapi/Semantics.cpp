@@ -1005,6 +1005,18 @@ namespace Corvantis
                 return v;
             }
 
+            // A converter's write: FROM goes through the forward formula into its pValue node.
+            void WriteConverted(Impl &n, const Num &from)
+            {
+                const Num to = EvalFormula(n, n.formulaTo, false, &from, SlotOf(n, "FROM"));
+                Impl &t = *n.pValue.p;
+                if (t.IsNumericFloat())
+                    SetFloat(t, to.AsDouble(), false, true);
+                else
+                    SetInt(t, NumToInt(n, to), false, true);
+                Changed(n);
+            }
+
             void SetInt(Impl &n, int64_t v, bool verify, bool internal)
             {
                 if (!internal)
@@ -1021,17 +1033,8 @@ namespace Corvantis
                         WriteRegInt(n, v);
                         break;
                     case Kind::IntConverter:
-                    {
-                        const Num from = Num::Int(v);
-                        const Num to = EvalFormula(n, n.formulaTo, false, &from, SlotOf(n, "FROM"));
-                        Impl &t = *n.pValue.p;
-                        if (t.IsNumericFloat())
-                            SetFloat(t, to.AsDouble(), false, true);
-                        else
-                            SetInt(t, NumToInt(n, to), false, true);
-                        Changed(n);
+                        WriteConverted(n, Num::Int(v));
                         break;
-                    }
                     case Kind::Integer:
                     case Kind::Enumeration:
                     case Kind::Boolean:
@@ -1109,17 +1112,8 @@ namespace Corvantis
                         WriteRegFloat(n, v);
                         break;
                     case Kind::Converter:
-                    {
-                        const Num from = Num::Float(v);
-                        const Num to = EvalFormula(n, n.formulaTo, false, &from, SlotOf(n, "FROM"));
-                        Impl &t = *n.pValue.p;
-                        if (t.IsNumericFloat())
-                            SetFloat(t, to.AsDouble(), false, true);
-                        else
-                            SetInt(t, NumToInt(n, to), false, true);
-                        Changed(n);
+                        WriteConverted(n, Num::Float(v));
                         break;
-                    }
                     case Kind::Float:
                         StoreFloat(n, v);
                         break;

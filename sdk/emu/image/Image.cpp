@@ -1,5 +1,7 @@
 #include "ImageData.h"
+#include "Chunks.h"
 #include "ImageFile.h"
+#include "processing/Statistics.h"
 
 #include <zlib.h>
 
@@ -653,11 +655,14 @@ namespace Corvantis
         return *m_pImageData->chunkData;
     }
 
-    bool Image::HasChunkData() const { return static_cast<bool>(m_pImageData->chunkData); }
-
-    void Image::CalculateStatistics(ImageStatistics &)
+    bool Image::HasChunkData() const
     {
-        CORV_THROW(CORVANTIS_ERR_NOT_IMPLEMENTED, "Image statistics are not available.");
+        return m_pImageData->chunkData && ChunkAccess::Attached(*m_pImageData->chunkData);
+    }
+
+    void Image::CalculateStatistics(ImageStatistics &pStatistics)
+    {
+        emu::proc::CalculateStatistics(*m_pImageData, pStatistics);
     }
 
     bool Image::HasCRC() const { return m_pImageData->hasCRC; }

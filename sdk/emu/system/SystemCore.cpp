@@ -119,6 +119,7 @@ namespace Corvantis
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_valid = true;
+            m_removed = false;
             m_cameras.clear();
             m_cores.clear();
         }
@@ -457,13 +458,14 @@ namespace Corvantis
                 i->Invalidate();
         }
 
-        InterfaceList SystemCore::Interfaces()
+        InterfaceList SystemCore::Interfaces(bool withRemoved)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             CheckLive();
             InterfaceList list;
             for (const InterfacePtr &i : m_interfaces)
-                list.Add(i);
+                if (withRemoved || !static_cast<const InterfaceImpl *>(i.get())->Removed())
+                    list.Add(i);
             return list;
         }
 

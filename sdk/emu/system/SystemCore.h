@@ -3,6 +3,7 @@
 
 #include <Corvantis/Corvantis.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,7 +40,8 @@ namespace Corvantis
             // Whether a camera of this serial number is initialised (firmware updates wait).
             bool IsCameraInitialized(const std::string &serial);
 
-            InterfaceList Interfaces();
+            // Interfaces present now; withRemoved adds the unplugged ones (the emulator plugs them back).
+            InterfaceList Interfaces(bool withRemoved = false);
             CameraList Cameras();
             std::vector<std::shared_ptr<CameraCore>> Cores();
             void Action(unsigned deviceKey, unsigned groupKey, unsigned groupMask, bool requestAck,
@@ -93,6 +95,9 @@ namespace Corvantis
             void Attach(const CameraPtr &camera, const std::shared_ptr<CameraCore> &core);
             void Invalidate();
             void Revalidate();
+            // Unplugged as a whole (emulator): left out of the system's interface list.
+            void SetRemoved(bool removed) { m_removed = removed; }
+            bool Removed() const { return m_removed; }
             const std::vector<CameraPtr> &CameraHandles() const { return m_cameras; }
             const std::vector<std::shared_ptr<CameraCore>> &Cores() const { return m_cores; }
             bool usb;
@@ -101,6 +106,7 @@ namespace Corvantis
             void CheckValid() const;
             mutable std::mutex m_mutex;
             bool m_valid = true;
+            std::atomic<bool> m_removed{false};
             std::vector<CameraPtr> m_cameras;
             std::vector<std::shared_ptr<CameraCore>> m_cores;
             std::vector<EventHandler *> m_handlers;
