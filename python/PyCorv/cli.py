@@ -482,6 +482,11 @@ def main(argv: Optional[Sequence[str]] = None, out: TextIO = sys.stdout) -> int:
         text = getattr(e, "message", None) or str(e)
         sys.stderr.write("pycorv %s: SDK error: %s\n" % (args.command, str(text).strip()))
         return EXIT_ERROR
+    except BrokenPipeError:
+        # the reader stopped early (`pycorv list --serials | head -1`): nothing left to say
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        return EXIT_ERROR
     except OSError as e:
         sys.stderr.write("pycorv %s: error: %s\n" % (args.command, e))
         return EXIT_ERROR
