@@ -151,7 +151,9 @@ class Sweep:
 
 def main():
     # A huge count must fail as MemoryError, not take the shared machine's memory.
-    resource.setrlimit(resource.RLIMIT_AS, (6 << 30, 6 << 30))
+    # AddressSanitizer reserves terabytes of address space for its shadow memory: no cap there.
+    if "libasan" not in os.environ.get("LD_PRELOAD", ""):
+        resource.setrlimit(resource.RLIMIT_AS, (6 << 30, 6 << 30))
     names_file, start, log = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     names = [n for n in open(names_file).read().split() if n]
     fd = os.open(log, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
