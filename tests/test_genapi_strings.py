@@ -181,3 +181,11 @@ def test_list_out_parameter_none_is_a_null_reference(nodemap):
     with pytest.raises(ValueError, match=r"^invalid null reference in method 'INode_GetChildren', "
                                          r"argument 2 of type 'Corvantis::GenApi::NodeList_t &'$"):
         m.INode_GetChildren(m.INodeMap_GetNode(nodemap, "Root"), None)
+
+
+@pytest.mark.parametrize("new", [m.new_int64_autovector_t, m.new_double_autovector_t, m.new_node_vector,
+                                 m.new_value_vector])
+def test_absurd_list_sizes_are_refused_before_allocating(new):
+    # 2**31 elements would zero-fill 16 GiB before returning
+    with pytest.raises(PyCorv.CorvantisException, match="size too large"):
+        new(2**31)

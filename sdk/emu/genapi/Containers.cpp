@@ -258,7 +258,7 @@ namespace Corvantis
         // Value lists.
 #define CORV_AUTOVECTOR_IMPL(V, T)                                                                               \
     V::V() = default;                                                                                            \
-    V::V(size_t uiSize) : m_vec(uiSize) {}                                                                       \
+    V::V(size_t uiSize) : m_vec(CheckedSize(#V "::" #V, uiSize)) {}                                              \
     V::V(const V &obj) = default;                                                                                \
     V &V::operator=(const V &obj) = default;                                                                     \
     V::~V() = default;                                                                                           \
